@@ -1,0 +1,10 @@
+#pragma once
+// Every component type of the game and of the host, for the level loader.
+
+#include "core/reflect.h"
+
+namespace seeker {
+
+const ComponentRegistry& GameRegistry();
+
+}  // namespace seeker

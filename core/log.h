@@ -1,0 +1,36 @@
+#pragma once
+// The program's log: information, warning and error lines.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace seeker {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);  // "info", "warning", "error"
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+namespace Log {
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+
+/// Where lines go besides the capture list; the default writes to stderr.
+void SetSink(std::function<void(const LogLine&)> sink);
+/// Keeps every line in memory from now on (tests and scenario runs read them back).
+void StartCapture();
+void StopCapture();
+/// The lines captured since the last TakeCaptured (or since StartCapture).
+std::vector<LogLine> TakeCaptured();
+const std::vector<LogLine>& Captured();
+}  // namespace Log
+
+}  // namespace seeker

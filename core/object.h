@@ -1,0 +1,72 @@
+#pragma once
+// Objects that weak handles can point at: scene objects, components, assets.
+
+#include <memory>
+
+namespace seeker {
+
+class Object;
+
+namespace detail {
+/// Shared between an object and every handle to it; the object clears it when it goes.
+struct Liveness {
+  Object* object = nullptr;
+  bool alive = true;
+};
+}  // namespace detail
+
+class Object {
+ public:
+  Object() : token_(std::make_shared<detail::Liveness>(detail::Liveness{this, true})) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() {
+    token_->object = nullptr;
+    token_->alive = false;
+  }
+
+  /// False from the moment destruction is requested; handles read empty from then on.
+  bool IsAlive() const { return token_->alive; }
+  const std::shared_ptr<detail::Liveness>& Token() const { return token_; }
+
+ protected:
+  void MarkDead() { token_->alive = false; }
+
+ private:
+  std::shared_ptr<detail::Liveness> token_;
+};
+
+/// A weak reference that reads empty once its object is destroyed (or asked to be).
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* object) {  // NOLINT: implicit on purpose, handles stand in for pointers
+    if (object) token_ = static_cast<const Object*>(object)->Token();
+  }
+  template <class U>
+  Handle(const Handle<U>& other) : token_(other.RawToken()) {
+    static_assert(std::is_base_of_v<T, U>);
+  }
+
+  T* Get() const {
+    if (!token_ || !token_->alive || !token_->object) return nullptr;
+    return static_cast<T*>(token_->object);
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  void Reset() { token_.reset(); }
+
+  /// True when this handle was set (to an object that may since have gone).
+  bool WasSet() const { return token_ != nullptr; }
+  const std::shared_ptr<detail::Liveness>& RawToken() const { return token_; }
+
+  friend bool operator==(const Handle& a, const Handle& b) { return a.token_ == b.token_; }
+
+ private:
+  std::shared_ptr<detail::Liveness> token_;
+};
+
+}  // namespace seeker

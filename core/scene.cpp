@@ -1,0 +1,703 @@
+#include "core/scene.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+
+namespace seeker {
+
+// ---------------------------------------------------------------- Transform
+
+Transform* Transform::Parent() const {
+  SceneObject* p = owner_.Parent();
+  return p ? &p->GetTransform() : nullptr;
+}
+
+Vector3 Transform::LossyScale() const {
+  Transform* p = Parent();
+  return p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::Position() const {
+  Transform* p = Parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 world) {
+  Transform* p = Parent();
+  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::Rotation() const {
+  Transform* p = Parent();
+  return p ? (p->Rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion world) {
+  Transform* p = Parent();
+  localRotation_ = p ? (Quaternion::Inverse(p->Rotation()) * world).Normalized() : world;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 s = LossyScale();
+  Vector3 v = Quaternion::Inverse(Rotation()) * (world - Position());
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+void Transform::LookAt(const Transform& target, Vector3 worldUp) { LookAt(target.Position(), worldUp); }
+
+void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
+  Vector3 dir = worldPoint - Position();
+  if (dir.SqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::Rotate(Vector3 eulerDegrees) {
+  localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z)).Normalized();
+}
+
+// -------------------------------------------------------------- SceneObject
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+  if (isTemplate_ || !activeSelf_) return false;
+  return parent_ ? parent_->ActiveInHierarchy() : true;
+}
+
+namespace {
+void CollectActiveSubtree(SceneObject& object, std::vector<Component*>& out) {
+  for (const auto& c : object.Components()) out.push_back(c.get());
+  for (auto* child : object.Children())
+    if (child->ActiveSelf()) CollectActiveSubtree(*child, out);
+}
+}  // namespace
+
+void SceneObject::PropagateActive(bool wasActiveInHierarchy) {
+  if (wasActiveInHierarchy == ActiveInHierarchy()) return;
+  // Copy: enabled and disabled steps may add or remove components.
+  std::vector<Component*> affected;
+  CollectActiveSubtree(*this, affected);
+  for (Component* c : affected) scene_.RefreshEnabled(*c);
+}
+
+void SceneObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  PropagateActive(was);
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (SceneObject* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      Log::Error("Cannot make \"" + Path() + "\" a child of its own descendant");
+      return;
+    }
+  }
+  Vector3 worldPos = transform_.Position();
+  Quaternion worldRot = transform_.Rotation();
+  bool was = ActiveInHierarchy();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    transform_.SetPosition(worldPos);
+    transform_.SetRotation(worldRot);
+  }
+  PropagateActive(was);
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+  for (auto* c : children_)
+    if (c->IsAlive() && c->name_ == name) return c;
+  return nullptr;
+}
+
+Component* SceneObject::GetComponent(const ComponentType& type) const {
+  for (const auto& c : components_)
+    if (c->IsAlive() && c->GetType().IsA(type)) return c.get();
+  return nullptr;
+}
+
+Component& SceneObject::AddComponent(const ComponentType& type) {
+  std::unique_ptr<Component> c = type.Create();
+  if (!c) throw SceneError("Component type " + type.Name() + " is abstract");
+  return AddComponent(std::move(c));
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  scene_.RegisterComponent(c);
+  return c;
+}
+
+void SceneObject::SetKeepAcrossLevels(bool keep) {
+  SceneObject* root = this;
+  while (root->parent_) root = root->parent_;
+  root->keepAcrossLevels_ = keep;
+}
+
+std::string SceneObject::Path() const {
+  std::string path = name_;
+  const SceneObject* o = this;
+  while (o->parent_) {
+    o = o->parent_;
+    path = o->name_ + "/" + path;
+  }
+  return o->isTemplate_ ? "$" + path : path;
+}
+
+// ---------------------------------------------------------------- Component
+
+Host& Component::GetHost() const { return owner_->GetScene().GetHost(); }
+const Time& Component::GetTime() const { return owner_->GetScene().GetTime(); }
+Random& Component::GetRandom() const { return owner_->GetScene().GetRandom(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (owner_) owner_->scene_.RefreshEnabled(*this);
+}
+
+void Component::StartRoutine(Routine routine, Component* methodOwner) {
+  GetScene().StartRoutineEntry(*this, {}, std::move(routine), methodOwner);
+}
+
+void Component::StartRoutine(std::string_view name, Routine routine, Component* methodOwner) {
+  GetScene().StartRoutineEntry(*this, name, std::move(routine), methodOwner);
+}
+
+bool Component::StartRoutine(std::string_view operationName) {
+  const OperationInfo* op = nullptr;
+  for (const OperationInfo* candidate : GetType().OperationsNamed(operationName))
+    if (candidate->IsRoutine() && candidate->parameters.empty()) op = candidate;
+  if (!op) {
+    Log::Error("No routine named \"" + std::string(operationName) + "\" on " + GetType().Name());
+    return false;
+  }
+  GetScene().StartRoutineEntry(*this, operationName, op->makeRoutine(*this, {}), nullptr);
+  return true;
+}
+
+void Component::StopRoutine(std::string_view name) {
+  Scene& scene = GetScene();
+  for (auto& e : scene.routines_) {
+    if (e.stopped || e.name != name || e.host.Get() != this) continue;
+    e.stopped = true;
+    if (!e.running && e.coroutine) {
+      e.coroutine.destroy();
+      e.coroutine = {};
+    }
+  }
+}
+
+void Component::StopAllRoutines() {
+  Scene& scene = GetScene();
+  for (auto& e : scene.routines_) {
+    if (e.stopped || e.host.Get() != this) continue;
+    e.stopped = true;
+    if (!e.running && e.coroutine) {
+      e.coroutine.destroy();
+      e.coroutine = {};
+    }
+  }
+}
+
+void Component::Invoke(std::string_view operationName, float seconds) {
+  const OperationInfo* op = nullptr;
+  for (const OperationInfo* candidate : GetType().OperationsNamed(operationName))
+    if (!candidate->IsRoutine() && candidate->parameters.empty()) op = candidate;
+  if (!op) {
+    Log::Error("No parameterless operation named \"" + std::string(operationName) + "\" on " + GetType().Name());
+    return;
+  }
+  Scene& scene = GetScene();
+  scene.delayedCalls_.push_back({Handle<Component>(this), op, scene.time_.time + seconds, scene.delayedOrder_++});
+}
+
+void Component::CancelInvoke(std::string_view operationName) {
+  for (auto& call : GetScene().delayedCalls_)
+    if (call.operation && call.operation->name == operationName && call.target.Get() == this) call.operation = nullptr;
+}
+
+bool Component::IsInvoking(std::string_view operationName) const {
+  for (const auto& call : GetScene().delayedCalls_)
+    if (call.operation && call.operation->name == operationName && call.target.Get() == this) return true;
+  return false;
+}
+
+// -------------------------------------------------------------------- Scene
+
+Scene::Scene(Host& host, std::uint64_t seed) : host_(host), random_(seed) {
+  frameList_.reserve(256);
+  routines_.reserve(32);
+  delayedCalls_.reserve(32);
+  dueScratch_.reserve(32);
+}
+
+Scene::~Scene() {
+  for (auto& e : routines_)
+    if (e.coroutine) e.coroutine.destroy();
+  routines_.clear();
+  for (auto& o : objects_)
+    if (!o->parent_) MarkDestroyed(*o);
+  FlushDestroyed();
+}
+
+SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool isTemplate) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& o = *objects_.back();
+  o.isTemplate_ = isTemplate || (parent && parent->isTemplate_);
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  return o;
+}
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+  return NewObject(std::move(name), parent, false);
+}
+
+SceneObject& Scene::CreateTemplate(std::string name, SceneObject* parent) {
+  return NewObject(std::move(name), parent, true);
+}
+
+void Scene::RegisterComponent(Component& c) {
+  if (c.owner_->isTemplate_) return;
+  components_.push_back(&c);
+  if (batchDepth_ > 0) {
+    batch_.push_back(&c);
+    return;
+  }
+  RefreshEnabled(c);
+}
+
+void Scene::RefreshEnabled(Component& c) {
+  if (!c.IsAlive() || c.destroyRequested_ || c.owner_->isTemplate_) return;
+  bool active = c.owner_->ActiveInHierarchy();
+  if (!active) {
+    Disable(c);
+    return;
+  }
+  if (!c.created_) {
+    if (batchDepth_ > 0) return;  // EndBatch runs it with the rest of the batch
+    c.created_ = true;
+    c.OnCreate();
+    if (!c.IsAlive()) return;
+  }
+  bool want = c.enabled_ && c.owner_->ActiveInHierarchy();
+  if (want && !c.enabledState_) {
+    c.enabledState_ = true;
+    c.OnEnable();
+  } else if (!want) {
+    Disable(c);
+  }
+}
+
+void Scene::Disable(Component& c) {
+  if (!c.enabledState_) return;
+  c.enabledState_ = false;
+  c.OnDisable();
+}
+
+void Scene::BeginBatch() { ++batchDepth_; }
+
+void Scene::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  std::vector<Component*> batch;
+  batch.swap(batch_);
+  for (Component* c : batch) RefreshEnabled(*c);
+}
+
+namespace {
+Object* Lookup(const std::vector<std::pair<const Object*, Object*>>& map, const Object* from) {
+  for (const auto& [a, b] : map)
+    if (a == from) return b;
+  return nullptr;
+}
+
+Value Remap(const Value& v, const std::vector<std::pair<const Object*, Object*>>& map) {
+  if (auto* o = v.As<SceneObject*>()) {
+    if (Object* m = Lookup(map, *o)) return Value(static_cast<SceneObject*>(m));
+    return v;
+  }
+  if (auto* c = v.As<Component*>()) {
+    if (Object* m = Lookup(map, *c)) return Value(static_cast<Component*>(m));
+    return v;
+  }
+  if (auto* list = v.As<ValueList>()) {
+    ValueList out;
+    out.reserve(list->size());
+    for (const auto& e : *list) out.push_back(Remap(e, map));
+    return Value(std::move(out));
+  }
+  if (auto* bindings = v.As<ClickBindings>()) {
+    ClickBindings out = *bindings;
+    for (auto& b : out) {
+      if (Object* m = Lookup(map, b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
+      for (auto& a : b.arguments) a = Remap(a, map);
+    }
+    return Value(std::move(out));
+  }
+  return v;
+}
+}  // namespace
+
+SceneObject& Scene::CopyTree(const SceneObject& original, SceneObject* parent,
+                             std::vector<std::pair<const Object*, Object*>>& map,
+                             std::vector<std::pair<const Component*, Component*>>& components) {
+  SceneObject& copy = NewObject(original.name_, parent, false);
+  copy.tag_ = original.tag_;
+  copy.activeSelf_ = original.activeSelf_;
+  copy.transform_.SetLocalPosition(original.transform_.LocalPosition());
+  copy.transform_.SetLocalRotation(original.transform_.LocalRotation());
+  copy.transform_.SetLocalScale(original.transform_.LocalScale());
+  map.emplace_back(&original, &copy);
+  for (const auto& c : original.components_) {
+    if (!c->IsAlive()) continue;
+    std::unique_ptr<Component> fresh = c->GetType().Create();
+    if (!fresh) continue;
+    fresh->enabled_ = c->enabled_;
+    Component& added = copy.AddComponent(std::move(fresh));
+    map.emplace_back(c.get(), &added);
+    components.emplace_back(c.get(), &added);
+  }
+  for (auto* child : original.children_)
+    if (child->IsAlive()) CopyTree(*child, &copy, map, components);
+  return copy;
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+  BeginBatch();
+  std::vector<std::pair<const Object*, Object*>> map;
+  std::vector<std::pair<const Component*, Component*>> components;
+  SceneObject& copy = CopyTree(original, parent, map, components);
+  for (const auto& [from, to] : components) {
+    for (const FieldInfo& f : from->GetType().Fields()) f.set(*to, Remap(f.get(*from), map));
+  }
+  EndBatch();
+  return copy;
+}
+
+void Scene::MarkDestroyed(SceneObject& object) {
+  if (object.destroyRequested_) return;
+  object.destroyRequested_ = true;
+  object.MarkDead();
+  for (auto& c : object.components_) {
+    c->destroyRequested_ = true;
+    c->MarkDead();
+  }
+  for (auto* child : object.children_) MarkDestroyed(*child);
+  if (!object.parent_ || !object.parent_->destroyRequested_) destroyQueue_.push_back(&object);
+}
+
+void Scene::Destroy(SceneObject& object, float delaySeconds) {
+  if (object.destroyRequested_) return;
+  if (delaySeconds > 0) {
+    delayedDestroys_.push_back({Handle<SceneObject>(&object), time_.time + delaySeconds});
+    return;
+  }
+  MarkDestroyed(object);
+}
+
+void Scene::Destroy(Component& component) {
+  if (component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  component.MarkDead();
+  componentDestroyQueue_.push_back(&component);
+}
+
+void Scene::DestroyLevelObjects() {
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->keepAcrossLevels_) MarkDestroyed(*o);
+  FlushDestroyed();
+}
+
+namespace {
+void CollectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
+  out.push_back(&object);
+  for (auto* child : object.Children()) CollectSubtree(*child, out);
+}
+}  // namespace
+
+void Scene::DestroyNow(SceneObject& object) {
+  std::vector<SceneObject*> subtree;
+  CollectSubtree(object, subtree);
+  for (SceneObject* o : subtree) {
+    for (auto& c : o->components_) {
+      Disable(*c);
+      if (c->created_) {
+        c->created_ = false;
+        c->OnDestroy();
+      }
+    }
+  }
+  // Nothing may call into the destroyed components again.
+  for (SceneObject* o : subtree) {
+    destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), o), destroyQueue_.end());
+    for (auto& c : o->components_)
+      componentDestroyQueue_.erase(std::remove(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c.get()),
+                                   componentDestroyQueue_.end());
+  }
+  for (auto& e : routines_) {
+    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
+    if (e.coroutine && !e.running && (!e.host || ownerGone) && !e.stopped) {
+      e.stopped = true;
+      e.coroutine.destroy();
+      e.coroutine = {};
+    }
+  }
+  if (object.parent_) {
+    auto& siblings = object.parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    object.parent_ = nullptr;
+  }
+  for (SceneObject* o : subtree) {
+    for (auto& c : o->components_)
+      components_.erase(std::remove(components_.begin(), components_.end(), c.get()), components_.end());
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [&](const std::unique_ptr<SceneObject>& p) {
+                                  return std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end();
+                                }),
+                 objects_.end());
+}
+
+void Scene::FlushDestroyed() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    if (!componentDestroyQueue_.empty()) {
+      std::vector<Component*> queue;
+      queue.swap(componentDestroyQueue_);
+      for (Component* c : queue) {
+        Disable(*c);
+        if (c->created_) {
+          c->created_ = false;
+          c->OnDestroy();
+        }
+        components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+        auto& owned = c->owner_->components_;
+        owned.erase(std::remove_if(owned.begin(), owned.end(),
+                                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                    owned.end());
+      }
+      continue;
+    }
+    SceneObject* o = destroyQueue_.front();
+    destroyQueue_.erase(destroyQueue_.begin());
+    DestroyNow(*o);
+  }
+}
+
+SceneObject* Scene::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->IsAlive() && !o->isTemplate_ && o->name_ == name && o->ActiveInHierarchy()) return o.get();
+  return nullptr;
+}
+
+SceneObject* Scene::FindPath(std::string_view path) const {
+  bool wantTemplate = !path.empty() && path.front() == '$';
+  if (wantTemplate) path.remove_prefix(1);
+  std::size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  SceneObject* current = nullptr;
+  for (const auto& o : objects_) {
+    if (o->IsAlive() && !o->parent_ && o->isTemplate_ == wantTemplate && o->name_ == head) {
+      current = o.get();
+      break;
+    }
+  }
+  while (current && slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+    slash = path.find('/');
+    current = current->FindChild(path.substr(0, slash));
+  }
+  return current;
+}
+
+std::vector<SceneObject*> Scene::Roots() const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (o->IsAlive() && !o->parent_ && !o->isTemplate_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<SceneObject*> Scene::TemplateRoots() const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (o->IsAlive() && !o->parent_ && o->isTemplate_) out.push_back(o.get());
+  return out;
+}
+
+void Scene::StartRoutineEntry(Component& host, std::string_view name, Routine routine, Component* methodOwner) {
+  if (!routine.Valid() || !host.IsAlive()) return;
+  RoutineEntry e;
+  e.host = Handle<Component>(&host);
+  if (methodOwner) e.methodOwner = Handle<Component>(methodOwner);
+  e.name = std::string(name);
+  e.coroutine = routine.Release();
+  routines_.push_back(std::move(e));
+  Resume(routines_.size() - 1);
+}
+
+void Scene::Resume(std::size_t index) {
+  {
+    RoutineEntry& e = routines_[index];
+    e.running = true;
+    Routine::HandleType h = e.coroutine;
+    h.resume();
+  }
+  // The vector may have grown while the step ran.
+  RoutineEntry& e = routines_[index];
+  e.running = false;
+  if (e.coroutine.done() || e.stopped) {
+    e.coroutine.destroy();
+    e.coroutine = {};
+    e.stopped = true;
+    return;
+  }
+  auto& p = e.coroutine.promise();
+  if (p.wait == RoutineWait::Seconds) e.due = time_.realtime + p.seconds;
+  if (p.wait == RoutineWait::EndOfFrame) e.readyFrame = inRoutinePhase_ ? time_.frameCount + 1 : time_.frameCount;
+}
+
+void Scene::RunRoutines() {
+  inRoutinePhase_ = true;
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = routines_[i];
+    if (!e.coroutine) continue;
+    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
+    if (e.stopped || !e.host || ownerGone) {
+      e.coroutine.destroy();
+      e.coroutine = {};
+      e.stopped = true;
+      continue;
+    }
+    auto& p = e.coroutine.promise();
+    bool due = false;
+    switch (p.wait) {
+      case RoutineWait::Seconds: due = time_.realtime >= e.due; break;
+      case RoutineWait::EndOfFrame: due = time_.frameCount >= e.readyFrame; break;
+      case RoutineWait::LevelLoad: due = !p.load || p.load->IsDone(); break;
+      case RoutineWait::None: due = true; break;
+    }
+    if (due) Resume(i);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.coroutine; }),
+                  routines_.end());
+  inRoutinePhase_ = false;
+}
+
+void Scene::RunDelayedCalls() {
+  dueScratch_.clear();
+  for (auto& call : delayedCalls_) {
+    if (!call.operation) continue;
+    if (!call.target) {
+      call.operation = nullptr;
+      continue;
+    }
+    if (call.due <= time_.time) dueScratch_.emplace_back(call.due, call.order);
+  }
+  std::sort(dueScratch_.begin(), dueScratch_.end());
+  for (const auto& [due, order] : dueScratch_) {
+    for (auto& call : delayedCalls_) {
+      if (call.order != order || !call.operation) continue;
+      const OperationInfo* op = call.operation;
+      Component* target = call.target.Get();
+      call.operation = nullptr;
+      if (target) op->invoke(*target, {});
+      break;
+    }
+  }
+  delayedCalls_.erase(std::remove_if(delayedCalls_.begin(), delayedCalls_.end(),
+                                     [](const DelayedCall& c) { return !c.operation; }),
+                      delayedCalls_.end());
+}
+
+void Scene::Frame(float unscaledDeltaTime) {
+  time_.unscaledDeltaTime = unscaledDeltaTime;
+  time_.deltaTime = unscaledDeltaTime * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += unscaledDeltaTime;
+  time_.realtime += unscaledDeltaTime;
+  ++time_.frameCount;
+
+  // Copy, so that components added or removed during the steps do not break the loop.
+  frameList_.assign(components_.begin(), components_.end());
+  for (Component* c : frameList_) {
+    if (c->IsAlive() && c->enabledState_ && !c->started_) {
+      c->started_ = true;
+      c->OnBeforeFirstFrame();
+    }
+  }
+  for (Component* c : frameList_) {
+    if (c->IsAlive() && c->enabledState_ && c->started_) c->OnFrame();
+  }
+
+  RunRoutines();
+  RunDelayedCalls();
+
+  for (auto& d : delayedDestroys_) {
+    SceneObject* o = d.object.Get();
+    if (o && d.due <= time_.time) {
+      MarkDestroyed(*o);
+      d.object.Reset();
+    } else if (!o) {
+      d.object.Reset();
+    }
+  }
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.object.WasSet(); }),
+                         delayedDestroys_.end());
+  FlushDestroyed();
+}
+
+void Scene::NotifyTriggerEnter(SceneObject& volume, Collider& other) {
+  std::vector<Component*> targets;
+  for (const auto& c : volume.components_) targets.push_back(c.get());
+  for (Component* c : targets)
+    if (c->IsAlive() && c->enabledState_) c->OnTriggerEnter(other);
+}
+
+void Scene::NotifyTapRelease(SceneObject& object) {
+  std::vector<Component*> targets;
+  for (const auto& c : object.components_) targets.push_back(c.get());
+  for (Component* c : targets)
+    if (c->IsAlive() && c->enabledState_) c->OnTapRelease();
+}
+
+void Scene::NotifyBecameInvisible(SceneObject& object) {
+  std::vector<Component*> targets;
+  for (const auto& c : object.components_) targets.push_back(c.get());
+  for (Component* c : targets)
+    if (c->IsAlive() && c->enabledState_) c->OnBecameInvisible();
+}
+
+void Scene::DrawOverlay(Overlay& overlay) {
+  frameList_.assign(components_.begin(), components_.end());
+  for (Component* c : frameList_)
+    if (c->IsAlive() && c->enabledState_) c->OnOverlay(overlay);
+}
+
+void Scene::NotifyApplicationQuit() {
+  std::vector<Component*> all(components_.begin(), components_.end());
+  for (Component* c : all)
+    if (c->IsAlive() && c->created_) c->OnApplicationQuit();
+}
+
+}  // namespace seeker

@@ -1,0 +1,1 @@
+// Placeholder so the game library has a source until the search mode lands.
