@@ -1,6 +1,160 @@
-#include <cstdio>
+// The seeker executable: `seeker run SCENARIO`, `seeker demo`.
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/lib/demo.h"
+#include "app/lib/scenario.h"
+#include "host/preferences.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: seeker [OPTIONS] COMMAND\n"
+         "\n"
+         "Commands:\n"
+         "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
+         "  demo           play the search game headless as a player would\n"
+         "\n"
+         "Options:\n"
+         "  --seed N       seed of the random generator (default 1)\n"
+         "  --prefs PATH   preferences store, or :memory: (run: :memory:; demo: the user's store)\n"
+         "  --data DIR     folder with levels/ and assets/ (default: the source tree)\n"
+         "  --help         this text\n"
+         "  --version      the version\n"
+         "\n"
+         "Scenario commands (docs/scenarios.md):\n";
+  for (const seeker::ScenarioCommandInfo& c : seeker::ScenarioCommands())
+    out << "  " << c.name << (c.usage.empty() ? "" : " ") << c.usage << "\n";
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "seeker: " << message << "\nTry 'seeker --help'.\n";
+  return kUsageError;
+}
+
+std::filesystem::path DefaultDataRoot() {
+  const std::filesystem::path source = seeker::SourceTreeRoot();
+  std::error_code ec;
+  if (std::filesystem::is_directory(source / "levels", ec)) return source;
+  if (std::filesystem::is_directory("levels", ec)) return std::filesystem::current_path(ec);
+  return source;
+}
+
+struct CommandLine {
+  std::optional<std::uint64_t> seed;
+  std::optional<std::string> prefs;
+  std::optional<std::filesystem::path> data;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> words;  // the command and its arguments
+};
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (next / 10 != value) return std::nullopt;
+    value = next;
+  }
+  return value;
+}
+
+// Returns an error message, or an empty string.
+std::string Parse(int argc, char** argv, CommandLine& cl) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inlineValue;
+    if (arg.starts_with("--")) {
+      if (auto eq = arg.find('='); eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < argc) return std::string(argv[++i]);
+      return std::nullopt;
+    };
+    if (arg == "--help" || arg == "-h") {
+      cl.help = true;
+    } else if (arg == "--version") {
+      cl.version = true;
+    } else if (arg == "--seed") {
+      auto v = value();
+      if (!v) return "--seed needs a value";
+      cl.seed = ParseSeed(*v);
+      if (!cl.seed) return "--seed takes a non-negative integer, got '" + *v + "'";
+    } else if (arg == "--prefs") {
+      auto v = value();
+      if (!v || v->empty()) return "--prefs needs a path or :memory:";
+      cl.prefs = *v;
+    } else if (arg == "--data") {
+      auto v = value();
+      if (!v || v->empty()) return "--data needs a folder";
+      cl.data = *v;
+    } else if (arg.size() > 1 && arg.front() == '-') {
+      return "unknown option '" + arg + "'";
+    } else {
+      cl.words.push_back(arg);
+    }
+  }
+  return {};
+}
+
+int Run(const CommandLine& cl) {
+  const std::filesystem::path data = cl.data.value_or(DefaultDataRoot());
+  if (!std::filesystem::is_directory(data)) return UsageError("--data: no folder " + data.string());
+  const std::string& command = cl.words.front();
+
+  if (command == "run") {
+    if (cl.words.size() != 2) return UsageError("run takes one SCENARIO file");
+    seeker::ScenarioOptions options;
+    options.dataRoot = data;
+    if (cl.prefs) options.prefsPath = *cl.prefs;
+    if (cl.seed) options.seed = *cl.seed;
+    return seeker::RunScenario(cl.words[1], options, std::cout, std::cerr);
+  }
+  if (command == "demo") {
+    if (cl.words.size() != 1) return UsageError("demo takes no arguments");
+    seeker::DemoOptions options;
+    options.prefsPath = cl.prefs ? *cl.prefs : seeker::SqlitePreferences::DefaultPath().string();
+    if (cl.seed) options.seed = *cl.seed;
+    options.dataRoot = data.string();
+    return seeker::RunDemo(options, std::cout);
+  }
+  return UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::puts("seeker: not built yet");
-  return 0;
+  CommandLine cl;
+  if (std::string error = Parse(argc, argv, cl); !error.empty()) return UsageError(error);
+  if (cl.help) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "seeker " << seeker::ProgramVersion() << "\n";
+    return 0;
+  }
+  if (cl.words.empty()) return UsageError("missing COMMAND (run or demo)");
+  try {
+    return Run(cl);
+  } catch (const std::exception& e) {
+    std::cerr << "seeker: error: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -16,7 +16,8 @@ float Random::Range(float minInclusive, float maxInclusive) {
   constexpr std::uint32_t kSteps = 1u << 24;
   std::uniform_int_distribution<std::uint32_t> d(0, kSteps);
   float t = static_cast<float>(d(engine_)) / static_cast<float>(kSteps);
-  return minInclusive + (maxInclusive - minInclusive) * t;
+  // lerp, not min + (max - min) * t: that rounds past max for some ranges.
+  return std::lerp(minInclusive, maxInclusive, t);
 }
 
 }  // namespace seeker

@@ -297,6 +297,9 @@ struct FieldInfo {
   const FieldType* type = nullptr;
   /// Private state: readable by the scenario runner and inspectors, not set by level files.
   bool isPrivate = false;
+  /// A reference the component uses without checking: a level must set it (and, for a
+  /// list, every entry), or the loader refuses the level.
+  bool required = false;
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
 };
@@ -322,6 +325,13 @@ class ComponentType {
   std::unique_ptr<Component> Create() const;
 
   std::span<const FieldInfo> Fields() const { return fields_; }
+  /// Checks that need the whole level (list lengths that must match, say); run by the
+  /// loader after every field of the level is set and before any component runs.
+  /// Each problem is appended as "field: message" or "message".
+  void Validate(const Component& component, std::vector<std::string>& problems) const {
+    for (const ComponentType* t = this; t; t = t->base_)
+      if (t->validate_) t->validate_(component, problems);
+  }
   std::span<const OperationInfo> Operations() const { return operations_; }
   const FieldInfo* FindField(std::string_view name) const;
   /// The first operation of that name (operations may be overloaded by parameter types).
@@ -339,6 +349,7 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
+  std::function<void(const Component&, std::vector<std::string>&)> validate_;
 };
 
 /// Whether `v` may be stored in a field of type `type` (kinds, element kinds, component types).
@@ -355,6 +366,16 @@ decltype(auto) ArgAt(std::span<const Value> args, std::size_t i) {
 
 template <class T, class R, class... A, std::size_t... I>
 Value CallWith(T& self, R (T::*method)(A...), std::span<const Value> args, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    (self.*method)(ArgAt<A>(args, I)...);
+    return Value();
+  } else {
+    return Reflect<std::remove_cvref_t<R>>::ToValue((self.*method)(ArgAt<A>(args, I)...));
+  }
+}
+template <class T, class R, class... A, std::size_t... I>
+Value CallWithConst(const T& self, R (T::*method)(A...) const, std::span<const Value> args,
+                    std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     (self.*method)(ArgAt<A>(args, I)...);
     return Value();
@@ -420,6 +441,31 @@ class ComponentType::Builder {
         return detail::CallWith(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});
       };
     }
+    type_.operations_.push_back(std::move(op));
+    return *this;
+  }
+  /// Marks the fields of these names (added before) as required references.
+  template <class... Names>
+  Builder& Required(Names... names) {
+    for (std::string_view n : {std::string_view(names)...})
+      for (auto& f : type_.fields_)
+        if (f.name == n) f.required = true;
+    return *this;
+  }
+  Builder& Validate(std::function<void(const T&, std::vector<std::string>&)> check) {
+    type_.validate_ = [check](const Component& c, std::vector<std::string>& problems) {
+      check(static_cast<const T&>(c), problems);
+    };
+    return *this;
+  }
+  template <class R, class... A>
+  Builder& Operation(std::string name, R (T::*method)(A...) const) {
+    OperationInfo op;
+    op.name = std::move(name);
+    op.parameters = {&Reflect<std::remove_cvref_t<A>>::Type()...};
+    op.invoke = [method](Component& c, std::span<const Value> args) {
+      return detail::CallWithConst(static_cast<const T&>(c), method, args, std::index_sequence_for<A...>{});
+    };
     type_.operations_.push_back(std::move(op));
     return *this;
   }

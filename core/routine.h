@@ -8,6 +8,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace seeker {
 
@@ -35,6 +36,9 @@ struct WaitSeconds {
 struct WaitEndOfFrame {};
 /// Resume once the level load has finished.
 struct WaitLevelLoad {
+  // A constructor, not an aggregate: g++ 12 destroys a braced aggregate temporary
+  // in a co_await operand twice, which would drop the load's count twice.
+  WaitLevelLoad(std::shared_ptr<const LoadOperation> operation) : load(std::move(operation)) {}
   std::shared_ptr<const LoadOperation> load;
 };
 

@@ -82,10 +82,17 @@ void CollectActiveSubtree(SceneObject& object, std::vector<Component*>& out) {
 
 void SceneObject::PropagateActive(bool wasActiveInHierarchy) {
   if (wasActiveInHierarchy == ActiveInHierarchy()) return;
-  // Copy: enabled and disabled steps may add or remove components.
-  std::vector<Component*> affected;
+  // Copy: enabled and disabled steps may add or remove components. The copies are
+  // reused, one per nesting depth, so switching screens allocates nothing.
+  auto& scratch = scene_.activeScratch_;
+  std::size_t depth = scene_.activeDepth_++;
+  if (scratch.size() <= depth) scratch.resize(depth + 1);
+  std::vector<Component*>& affected = scratch[depth];
+  affected.clear();
   CollectActiveSubtree(*this, affected);
-  for (Component* c : affected) scene_.RefreshEnabled(*c);
+  for (std::size_t i = 0; i < affected.size(); ++i) scene_.RefreshEnabled(*affected[i]);
+  affected.clear();
+  --scene_.activeDepth_;
 }
 
 void SceneObject::SetActive(bool active) {
@@ -218,9 +225,10 @@ void Component::StopAllRoutines() {
 }
 
 void Component::Invoke(std::string_view operationName, float seconds) {
+  // Walks the table in place: a repeating delayed call must not allocate.
   const OperationInfo* op = nullptr;
-  for (const OperationInfo* candidate : GetType().OperationsNamed(operationName))
-    if (!candidate->IsRoutine() && candidate->parameters.empty()) op = candidate;
+  for (const OperationInfo& candidate : GetType().Operations())
+    if (candidate.name == operationName && !candidate.IsRoutine() && candidate.parameters.empty()) op = &candidate;
   if (!op) {
     Log::Error("No parameterless operation named \"" + std::string(operationName) + "\" on " + GetType().Name());
     return;
@@ -454,14 +462,7 @@ void Scene::DestroyNow(SceneObject& object) {
       componentDestroyQueue_.erase(std::remove(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c.get()),
                                    componentDestroyQueue_.end());
   }
-  for (auto& e : routines_) {
-    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
-    if (e.coroutine && !e.running && (!e.host || ownerGone) && !e.stopped) {
-      e.stopped = true;
-      e.coroutine.destroy();
-      e.coroutine = {};
-    }
-  }
+  EndOrphanedRoutines();
   if (object.parent_) {
     auto& siblings = object.parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -478,6 +479,17 @@ void Scene::DestroyNow(SceneObject& object) {
                  objects_.end());
 }
 
+void Scene::EndOrphanedRoutines() {
+  for (auto& e : routines_) {
+    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
+    if (e.coroutine && !e.running && (!e.host || ownerGone) && !e.stopped) {
+      e.stopped = true;
+      e.coroutine.destroy();
+      e.coroutine = {};
+    }
+  }
+}
+
 void Scene::FlushDestroyed() {
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     if (!componentDestroyQueue_.empty()) {
@@ -489,6 +501,8 @@ void Scene::FlushDestroyed() {
           c->created_ = false;
           c->OnDestroy();
         }
+        // A routine frame may still point at the component: end it before the component goes.
+        EndOrphanedRoutines();
         components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
         auto& owned = c->owner_->components_;
         owned.erase(std::remove_if(owned.begin(), owned.end(),

@@ -12,6 +12,7 @@
 // components mid-frame never breaks the loop.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -308,6 +309,8 @@ class Scene {
   void RunDelayedCalls();
   void FlushDestroyed();
   void DestroyNow(SceneObject& object);
+  /// Destroys the frames of routines whose host or method owner is gone.
+  void EndOrphanedRoutines();
   void MarkDestroyed(SceneObject& object);
   SceneObject& CopyTree(const SceneObject& original, SceneObject* parent,
                         std::vector<std::pair<const Object*, Object*>>& map,
@@ -331,6 +334,8 @@ class Scene {
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;
+  std::deque<std::vector<Component*>> activeScratch_;  // deque: nested switches keep references valid
+  std::size_t activeDepth_ = 0;
 };
 
 template <class T>

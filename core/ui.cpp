@@ -45,4 +45,25 @@ const ComponentType& Button::StaticType() {
   return type;
 }
 
+const ComponentType& ActiveSwitch::StaticType() {
+  static const ComponentType type = ComponentType::Builder<ActiveSwitch>("ActiveSwitch")
+                                        .Field("target", &ActiveSwitch::target)
+                                        .Required("target")
+                                        .Operation("SwitchOn", &ActiveSwitch::SwitchOn)
+                                        .Operation("SwitchOff", &ActiveSwitch::SwitchOff)
+                                        .Operation("Toggle", &ActiveSwitch::Toggle)
+                                        .Build();
+  return type;
+}
+
+void ActiveSwitch::SwitchOn() {
+  if (SceneObject* o = target.Get()) o->SetActive(true);
+}
+void ActiveSwitch::SwitchOff() {
+  if (SceneObject* o = target.Get()) o->SetActive(false);
+}
+void ActiveSwitch::Toggle() {
+  if (SceneObject* o = target.Get()) o->SetActive(!o->ActiveSelf());
+}
+
 }  // namespace seeker

@@ -54,4 +54,18 @@ class Button : public Component {
   bool interactable_ = true;
 };
 
+/// Level tooling: a button-bindable switch for another object's active flag
+/// (screens that the game's own controllers leave to the level).
+class ActiveSwitch : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  Handle<SceneObject> target;
+
+  void SwitchOn();
+  void SwitchOff();
+  void Toggle();
+};
+
 }  // namespace seeker

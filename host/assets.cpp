@@ -1,6 +1,7 @@
 #include "host/assets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -15,41 +16,52 @@ namespace {
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// Reads a 16-bit PCM WAV file; nullopt (with a log line) when it is not one.
+bool IsWavFile(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".wav";
+}
+
+// Reads a 16-bit PCM WAV file (plain or extensible format); null, with an error logged, when it is not one.
 std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<WavClip> {
+    Log::Error("Audio clip not loaded, " + why + ": " + file.string());
+    return nullptr;
+  };
   std::ifstream in(file, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    Log::Error("Not a WAV file: " + file.string());
-    return nullptr;
-  }
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return fail("not a WAV file");
   int channels = 0, rate = 0, bits = 0;
+  bool haveFormat = false, haveData = false;
   std::vector<std::int16_t> samples;
-  bool haveData = false;
   std::size_t pos = 12;
   while (pos + 8 <= bytes.size()) {
     std::uint32_t size = U32(&bytes[pos + 4]);
     const unsigned char* body = &bytes[pos + 8];
-    if (pos + 8 + size > bytes.size()) break;
-    if (std::memcmp(&bytes[pos], "fmt ", 4) == 0 && size >= 16) {
-      if (U16(body) != 1) {
-        Log::Error("Only PCM WAV files are supported: " + file.string());
-        return nullptr;
-      }
+    if (size > bytes.size() - pos - 8) return fail("chunk \"" + std::string(&bytes[pos], &bytes[pos] + 4) + "\" is cut short");
+    if (std::memcmp(&bytes[pos], "fmt ", 4) == 0) {
+      if (size < 16) return fail("format chunk too short");
+      std::uint16_t tag = U16(body);
+      // Extensible: the real format is the first two bytes of the sub-format GUID.
+      constexpr std::uint16_t kPcm = 1, kExtensible = 0xFFFE;
+      if (tag == kExtensible && size >= 40) tag = U16(body + 24);
+      if (tag != kPcm) return fail("not PCM (format " + std::to_string(tag) + ")");
       channels = U16(body + 2);
       rate = static_cast<int>(U32(body + 4));
       bits = U16(body + 14);
+      haveFormat = true;
     } else if (std::memcmp(&bytes[pos], "data", 4) == 0) {
       samples.resize(size / 2);
-      std::memcpy(samples.data(), body, samples.size() * 2);
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(U16(body + 2 * i));
       haveData = true;
     }
     pos += 8 + size + (size & 1);
   }
-  if (!haveData || channels <= 0 || rate <= 0 || bits != 16) {
-    Log::Error("Unsupported WAV file (16-bit PCM expected): " + file.string());
-    return nullptr;
-  }
+  if (!haveFormat) return fail("no format chunk");
+  if (!haveData) return fail("no data chunk");
+  if (bits != 16) return fail(std::to_string(bits) + "-bit samples (16-bit expected)");
+  if (channels <= 0 || rate <= 0) return fail("no channels or no sample rate");
   float length = static_cast<float>(samples.size() / static_cast<std::size_t>(channels)) / static_cast<float>(rate);
   return std::make_unique<WavClip>(file.stem().string(), length, file, channels, rate, std::move(samples));
 }
@@ -88,7 +100,7 @@ class FileAssets : public IAssets {
     // A stable order: by file name.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     for (const auto& f : files) {
-      if (f.extension() == ".wav") {
+      if (IsWavFile(f)) {
         if (auto clip = LoadWav(f)) {
           list.push_back(std::move(clip));
           continue;

@@ -13,8 +13,12 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   ProgramState::Reset();
   preferences_ = SqlitePreferences::Open(options_.prefsPath);
   assets_ = CreateFileAssets(options_.dataRoot / "assets");
+  audio_ = CreateAudioOutput(options_.audio);
+  adService_ = std::make_unique<TestMediationService>(LoadMediationSettings());
   host_.Provide<IPreferences>(preferences_.get());
   host_.Provide<IAssets>(assets_.get());
+  host_.Provide<IAudioOutput>(audio_.get());
+  host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   NewScene();
 }
@@ -48,10 +52,17 @@ void World::Reload() {
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
+  adService_->ResetSession();
   NewScene();
   if (!levelFile_.empty()) LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);
 }
 
-void World::Frame(float unscaledDeltaTime) { scene_->Frame(unscaledDeltaTime); }
+void World::Frame(float unscaledDeltaTime) {
+  // First, so that every step of this frame sees the sounds that ended during it.
+  audio_->Advance(unscaledDeltaTime);
+  // The ad service delivers its events at the frame boundary, on this thread.
+  adService_->Advance(unscaledDeltaTime);
+  scene_->Frame(unscaledDeltaTime);
+}
 
 }  // namespace seeker

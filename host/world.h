@@ -11,6 +11,8 @@
 #include "core/reflect.h"
 #include "core/scene.h"
 #include "core/services.h"
+#include "host/audio_output.h"
+#include "host/test_mediation_service.h"
 
 namespace seeker {
 
@@ -20,6 +22,8 @@ struct WorldOptions {
   std::uint64_t seed = 1;
   /// Folder holding assets/ (Sounds/...) and levels/.
   std::filesystem::path dataRoot;
+  /// Where sound goes: the silent output (keeps time by the frame clock), or a device if one opens.
+  AudioChoice audio = AudioChoice::Silent;
 };
 
 class World {
@@ -39,6 +43,9 @@ class World {
   Scene& GetScene() { return *scene_; }
   Host& GetHost() { return host_; }
   IPreferences& Preferences() { return *preferences_; }
+  IAudioOutput& Audio() { return *audio_; }
+  /// The ad-mediation service in test mode (the host's IMediationClient).
+  TestMediationService& AdService() { return *adService_; }
   DeviceState& Device() { return device_; }
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
@@ -56,6 +63,10 @@ class World {
   DeviceState device_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
+  // Declared before the scene: components stop their voices when the scene goes.
+  std::unique_ptr<IAudioOutput> audio_;
+  // Before the scene too: adapters unsubscribe from it when the scene goes.
+  std::unique_ptr<TestMediationService> adService_;
   std::unique_ptr<Scene> scene_;
   std::filesystem::path levelFile_;
 };

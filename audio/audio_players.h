@@ -1,0 +1,132 @@
+#pragma once
+// The scene-wide sound players: AudioPlayer1 (search mode) and AudioPlayer2
+// (scanner mode). Each loads every clip of the resource folder "Sounds" at
+// creation and plays only clips that its table knows by name.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/audio.h"
+#include "core/reflect.h"
+#include "core/scene.h"
+#include "core/slot.h"
+
+namespace seeker {
+
+namespace detail {
+
+/// A base's member seen as a member of the player P, which the table builder wants.
+template <class P, class M, class B>
+constexpr M P::*Member(M B::*member) {
+  return member;
+}
+
+/// What every player has: the clip table, the one-shot source, the main loop
+/// source and the sources that MuteSounds reaches.
+class SoundTablePlayer : public Component {
+ public:
+  Handle<AudioSource> oneShotSoundsSource;
+  Handle<AudioSource> loopSoundSource;
+  /// The sources MuteSounds mutes and unmutes, in order.
+  std::vector<Handle<AudioSource>> sources;
+  /// Every clip of the folder "Sounds" under its name; filled once at creation.
+  std::map<std::string, Handle<AudioClip>, std::less<>> sounds;
+  bool isSoundMuted = false;
+
+  /// Sets the mute flag of every source in `sources`; other sources keep theirs.
+  void MuteSounds(bool flag);
+
+ protected:
+  /// Fills `sounds`; the caller has stored itself in its Instance slot first.
+  void GetAllSounds();
+  /// The table's clip bearing `clip`'s name, or null once the warning is logged.
+  AudioClip* CheckClip(const AudioClip* clip) const;
+  AudioClip* CheckClipName(std::string_view clipName) const;
+  /// The source, or null once an error naming the unset field is logged.
+  AudioSource* Require(const Handle<AudioSource>& source, std::string_view field) const;
+  // The steps below take a clip that passed the check: the table's own.
+  void PlayOnOneShotSource(AudioClip& clip);
+  /// Dropped when the main loop source already plays, whatever its clip.
+  void StartMainLoop(AudioClip& clip);
+  void StopMainLoop();
+};
+
+/// AudioPlayer1's table, plus a delayed main loop, loop objects under a
+/// postfix, and loop pitch and volume.
+class LoopingSoundPlayer : public SoundTablePlayer {
+ public:
+  /// Seconds left before the delayed main loop starts; 0 when nothing counts down.
+  float delayedLoopPlay = 0;
+  float delayedPlay = 0;
+  Handle<AudioClip> delayedLoopClip;
+  Handle<AudioClip> delayedClip;
+  /// True from a delayed request until StopLoopSound("") cancels it, also after it fired.
+  bool canStop = false;
+  /// Child objects "LoopSoundObject_" + key, each with one looping source.
+  std::map<std::string, Handle<SceneObject>, std::less<>> loopObjectsList;
+
+  /// A non-zero delay (seconds of scaled time) always targets the main loop and
+  /// replaces a pending request; a negative one never fires. With no delay, a
+  /// non-empty postfix starts (or replaces) the loop object under it.
+  void PlayLoopSound(AudioClip* clip, float delay, const std::string& postfix);
+  /// Empty postfix: stops the main loop and cancels a delayed one. Otherwise
+  /// destroys the loop object under the postfix, if any.
+  void StopLoopSound(const std::string& postfix);
+  /// The main loop source only.
+  void SetLoopPitch(float value);
+  /// The main loop source and every loop object, in key order.
+  void SetLoopVolume(float value);
+
+  void OnFrame() override;
+
+ protected:
+  void CreateLoopObject(AudioClip& clip, const std::string& postfix);
+  void StopDelayedSound();
+
+  // Table wrappers: an operation's parameters must be reflectable.
+  void BoundPlayLoopSound(Handle<AudioClip> clip, float delay, std::string postfix);
+};
+
+}  // namespace detail
+
+class AudioPlayer1 : public detail::SoundTablePlayer {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  static inline InstanceSlot<AudioPlayer1> Instance;
+
+  /// Plays once the table's clip of that name.
+  void PlaySound(const std::string& clipName);
+  /// Plays once the table's clip that bears `clip`'s name.
+  void PlaySound(AudioClip* clip);
+  void PlayLoopSound(AudioClip* clip);
+  void StopLoopSound();
+
+  void OnCreate() override;
+
+ private:
+  void BoundPlaySound(Handle<AudioClip> clip);
+  void BoundPlayLoopSound(Handle<AudioClip> clip);
+};
+
+class AudioPlayer2 : public detail::LoopingSoundPlayer {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  static inline InstanceSlot<AudioPlayer2> Instance;
+
+  /// Plays once, on the one-shot source, the table's clip that bears `clip`'s name.
+  void PlaySound(AudioClip* clip);
+
+  void OnCreate() override;
+
+ private:
+  void BoundPlaySound(Handle<AudioClip> clip);
+};
+
+}  // namespace seeker

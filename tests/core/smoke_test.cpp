@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "core/callback.h"
-
-TEST(Smoke, Builds) { SUCCEED(); }

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "tests/core/recorder.h"
+
+namespace seeker::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Configured fields of every kind a copy must carry, references included.
+class Wired : public Component {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<Wired>("Wired")
+                                          .Field("count", &Wired::count)
+                                          .Field("speed", &Wired::speed)
+                                          .Field("label", &Wired::label)
+                                          .Field("offset", &Wired::offset)
+                                          .Field("target", &Wired::target)
+                                          .Field("peer", &Wired::peer)
+                                          .Field("stops", &Wired::stops)
+                                          .Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  int count = 0;
+  float speed = 0;
+  std::string label;
+  Vector3 offset;
+  Handle<SceneObject> target;
+  Handle<Wired> peer;
+  std::vector<Handle<SceneObject>> stops;
+
+  // The copy's creation step already sees the copied values.
+  void OnCreate() override { Note(Owner().Name() + ".Create count=" + std::to_string(count)); }
+};
+
+class TemplateCopy : public SceneTest {
+ protected:
+  // $Bot { Wired }, $Bot/Body { Wired, Recorder }, $Bot/Body/Eye (inactive)
+  void SetUp() override {
+    SceneTest::SetUp();
+    bot = &scene.CreateTemplate("Bot");
+    bot->SetTag("Target");
+    body = &scene.CreateTemplate("Body", bot);
+    eye = &scene.CreateTemplate("Eye", body);
+    eye->SetActive(false);
+    body->GetTransform().SetLocalPosition({1, 2, 3});
+    body->GetTransform().SetLocalScale({2, 2, 2});
+    outside = &scene.CreateObject("Outside");
+
+    rootWiring = &bot->AddComponent<Wired>();
+    bodyWiring = &body->AddComponent<Wired>();
+    body->AddComponent<Recorder>();
+    rootWiring->count = 7;
+    rootWiring->speed = 2.5f;
+    rootWiring->label = "bot";
+    rootWiring->offset = {0, 1, 0};
+    rootWiring->target = Handle<SceneObject>(eye);
+    rootWiring->peer = Handle<Wired>(bodyWiring);
+    rootWiring->stops = {Handle<SceneObject>(body), Handle<SceneObject>(outside), Handle<SceneObject>(bot)};
+    bodyWiring->count = 3;
+    bodyWiring->target = Handle<SceneObject>(outside);
+    bodyWiring->peer = Handle<Wired>(rootWiring);
+  }
+
+  SceneObject* bot = nullptr;
+  SceneObject* body = nullptr;
+  SceneObject* eye = nullptr;
+  SceneObject* outside = nullptr;
+  Wired* rootWiring = nullptr;
+  Wired* bodyWiring = nullptr;
+};
+
+TEST_F(TemplateCopy, DuplicatesTreeComponentsAndFieldValues) {
+  SceneObject& copy = scene.Instantiate(*bot);
+  ASSERT_FALSE(copy.IsTemplate());
+  EXPECT_EQ(copy.Name(), "Bot");
+  EXPECT_EQ(copy.Tag(), "Target");
+  SceneObject* copyBody = copy.FindChild("Body");
+  ASSERT_NE(copyBody, nullptr);
+  ASSERT_NE(copyBody, body);
+  SceneObject* copyEye = copyBody->FindChild("Eye");
+  ASSERT_NE(copyEye, nullptr);
+  EXPECT_FALSE(copyEye->ActiveSelf());
+  EXPECT_EQ(copyBody->GetTransform().LocalPosition(), Vector3(1, 2, 3));
+  EXPECT_EQ(copyBody->GetTransform().LocalScale(), Vector3(2, 2, 2));
+
+  auto* w = copy.GetComponent<Wired>();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w, rootWiring);
+  EXPECT_EQ(w->count, 7);
+  EXPECT_EQ(w->speed, 2.5f);
+  EXPECT_EQ(w->label, "bot");
+  EXPECT_EQ(w->offset, Vector3(0, 1, 0));
+  EXPECT_NE(copyBody->GetComponent<Recorder>(), nullptr);
+
+  EXPECT_EQ(IndexOf("Bot.Create count=7"), 0);
+  EXPECT_GE(IndexOf("Body.Create count=3"), 0);
+  EXPECT_EQ(rootWiring->count, 7) << "the template is left as it was";
+}
+
+TEST_F(TemplateCopy, ReferencesInsideTheOriginalPointInsideTheCopy) {
+  SceneObject& copy = scene.Instantiate(*bot);
+  SceneObject* copyBody = copy.FindChild("Body");
+  SceneObject* copyEye = copyBody->FindChild("Eye");
+  auto* w = copy.GetComponent<Wired>();
+  auto* bw = copyBody->GetComponent<Wired>();
+
+  EXPECT_EQ(w->target.Get(), copyEye);
+  EXPECT_EQ(w->peer.Get(), bw);
+  EXPECT_EQ(bw->peer.Get(), w) << "a reference up to the copied root";
+  ASSERT_EQ(w->stops.size(), 3u);
+  EXPECT_EQ(w->stops[0].Get(), copyBody);
+  EXPECT_EQ(w->stops[1].Get(), outside) << "references outside the original stay";
+  EXPECT_EQ(w->stops[2].Get(), &copy);
+  EXPECT_EQ(bw->target.Get(), outside);
+}
+
+TEST_F(TemplateCopy, TemplatesNeverRunAndCopiesRunOnTheirOwn) {
+  Step(2);
+  EXPECT_TRUE(EntriesOf("Body.").empty()) << "a template's components never run";
+  EXPECT_TRUE(EntriesOf("Bot.").empty());
+  EXPECT_FALSE(body->ActiveInHierarchy());
+
+  SceneObject& first = scene.Instantiate(*bot);
+  SceneObject& second = scene.Instantiate(*bot, outside);
+  EXPECT_EQ(second.Parent(), outside);
+  Step();
+  EXPECT_EQ(CountOf("Body.Frame"), 2);
+
+  Journal().clear();
+  scene.Destroy(first);
+  Step();
+  EXPECT_EQ(EntriesOf("Body."), Strings({"Body.Frame", "Body.Disable", "Body.Destroy"}))
+      << "the other copy keeps running, the template stays";
+  EXPECT_EQ(scene.FindPath("$Bot/Body"), body);
+  EXPECT_EQ(scene.FindPath("Outside/Bot/Body"), second.FindChild("Body"));
+}
+
+}  // namespace
+}  // namespace seeker::testing
