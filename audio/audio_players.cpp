@@ -241,26 +241,7 @@ void AudioPlayer2::PlaySound(AudioClip* clip) {
 void AudioPlayer2::BoundPlaySound(Handle<AudioClip> clip) { PlaySound(clip.Get()); }
 
 const ComponentType& AudioPlayer2::StaticType() {
-  using P = AudioPlayer2;
-  using detail::Member;
-  static const ComponentType type =
-      ComponentType::Builder<P>("AudioPlayer2")
-          .Field("oneShotSoundsSource", Member<P>(&P::oneShotSoundsSource))
-          .Field("loopSoundSource", Member<P>(&P::loopSoundSource))
-          .Field("sources", Member<P>(&P::sources))
-          .Field("isSoundMuted", Member<P>(&P::isSoundMuted))
-          .Private("delayedLoopPlay", Member<P>(&P::delayedLoopPlay))
-          .Private("delayedPlay", Member<P>(&P::delayedPlay))
-          .Private("delayedLoopClip", Member<P>(&P::delayedLoopClip))
-          .Private("delayedClip", Member<P>(&P::delayedClip))
-          .Private("canStop", Member<P>(&P::canStop))
-          .Operation("PlaySound", &P::BoundPlaySound)
-          .Operation("PlayLoopSound", Member<P>(&P::BoundPlayLoopSound))
-          .Operation("StopLoopSound", Member<P>(&P::StopLoopSound))
-          .Operation("MuteSounds", Member<P>(&P::MuteSounds))
-          .Operation("SetLoopPitch", Member<P>(&P::SetLoopPitch))
-          .Operation("SetLoopVolume", Member<P>(&P::SetLoopVolume))
-          .Build();
+  static const ComponentType type = LoopingType<AudioPlayer2>("AudioPlayer2", &AudioPlayer2::BoundPlaySound);
   return type;
 }
 

@@ -88,7 +88,32 @@ class LoopingSoundPlayer : public SoundTablePlayer {
 
   // Table wrappers: an operation's parameters must be reflectable.
   void BoundPlayLoopSound(Handle<AudioClip> clip, float delay, std::string postfix);
+
+  /// The table every player with loops shares; each brings its own PlaySound.
+  template <class P>
+  static ComponentType LoopingType(std::string name, void (P::*playSound)(Handle<AudioClip>));
 };
+
+template <class P>
+ComponentType LoopingSoundPlayer::LoopingType(std::string name, void (P::*playSound)(Handle<AudioClip>)) {
+  return ComponentType::Builder<P>(std::move(name))
+      .Field("oneShotSoundsSource", Member<P>(&P::oneShotSoundsSource))
+      .Field("loopSoundSource", Member<P>(&P::loopSoundSource))
+      .Field("sources", Member<P>(&P::sources))
+      .Field("isSoundMuted", Member<P>(&P::isSoundMuted))
+      .Private("delayedLoopPlay", Member<P>(&P::delayedLoopPlay))
+      .Private("delayedPlay", Member<P>(&P::delayedPlay))
+      .Private("delayedLoopClip", Member<P>(&P::delayedLoopClip))
+      .Private("delayedClip", Member<P>(&P::delayedClip))
+      .Private("canStop", Member<P>(&P::canStop))
+      .Operation("PlaySound", playSound)
+      .Operation("PlayLoopSound", Member<P>(&P::BoundPlayLoopSound))
+      .Operation("StopLoopSound", Member<P>(&P::StopLoopSound))
+      .Operation("MuteSounds", Member<P>(&P::MuteSounds))
+      .Operation("SetLoopPitch", Member<P>(&P::SetLoopPitch))
+      .Operation("SetLoopVolume", Member<P>(&P::SetLoopVolume))
+      .Build();
+}
 
 }  // namespace detail
 

@@ -73,13 +73,22 @@ class Demo {
     Press("Canvas/Select/Search");
     out_ << "  help screen: \"" << Text("Canvas/Help/Text") << "\"\n";
     Press("Canvas/Help/Go");
-    out_ << "  countdown " << Text("Canvas/Game/Timer") << ", score " << Text("Canvas/Game/Score") << "\n";
     int found = 0;
     int lastShown = -1;
     int frame = 0;
+    bool visionWasOn = false;
     while (game && game->isStart) {
       Frames(1);
       ++frame;
+      if (game->isVisionEnable != visionWasOn) {
+        visionWasOn = game->isVisionEnable;
+        if (visionWasOn) {
+          out_ << "  vision on: the footsteps show" << (game->arrow->ActiveSelf() ? " and the arrow points along them" : "")
+               << "\n";
+        } else {
+          out_ << "  vision used up: the meter recharges\n";
+        }
+      }
       float left = game->TimeInSeconds();
       int every5 = static_cast<int>(std::ceil(left / 5.0f));
       if (game->isStart && every5 != lastShown) {

@@ -21,6 +21,7 @@ namespace seeker {
 // called by name because a static library drops object files that nothing refers to, so
 // self-registering statics there would never run.
 void RegisterAudioScenarioCommands();
+void RegisterAdsScenarioCommands();
 
 namespace {
 
@@ -66,6 +67,7 @@ void EnsureCommands() {
   done = true;
   RegisterBuiltinCommands();
   RegisterAudioScenarioCommands();
+  RegisterAdsScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {
@@ -639,18 +641,29 @@ void ExpectLogLine(ScenarioContext& ctx, ScenarioArgs args, bool wantLine) {
   const std::string text = ctx.ParseText(args[1]);
   std::vector<LogLine>& window = ctx.LogWindow();
   const LogLine* match = nullptr;
+  std::size_t matchIndex = 0;
   ValueList ofLevel;
-  for (const LogLine& l : window) {
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const LogLine& l = window[i];
     if (l.level != level) continue;
     ofLevel.push_back(Value(l.text));
-    if (!match && l.text.find(text) != std::string::npos) match = &l;
+    if (!match && l.text.find(text) != std::string::npos) {
+      match = &l;
+      matchIndex = i;
+    }
   }
   const std::string what =
       std::string(wantLine ? "log " : "no log ") + std::string(LogLevelName(level)) + " " + Dump(Json(text));
   if (wantLine) {
     const Value found = match ? Value(match->text) : Value(std::move(ofLevel));
     ctx.Expect(match != nullptr, what, Value(text), found);
-    window.clear();
+    // The window goes on after the matched line, so that lines written together
+    // can be checked one after another, in order.
+    if (match) {
+      window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(matchIndex) + 1);
+    } else {
+      window.clear();
+    }
   } else {
     ctx.Expect(match == nullptr, what, Value("no such line"), match ? Value(match->text) : Value());
   }
@@ -870,6 +883,22 @@ void RegisterBuiltinCommands() {
     for (const SceneObject* root : scene.TemplateRoots()) PrintTree(ctx, *root);
   });
 
+  // Objects made at run time (loop and one-shot sound objects) come and go; this
+  // checks them without naming a path that may no longer resolve.
+  AddCommand("expect-children", "OBJECT NAMES", [](ScenarioContext& ctx, ScenarioArgs args) {
+    SceneObject& object = ctx.FindObject(args[0]);
+    const Value want = ctx.ParseValue(args[1]);
+    const auto* list = want.As<ValueList>();
+    if (!list) throw ScenarioError("NAMES is an array of \"names\", got " + args[1]);
+    for (const Value& v : *list)
+      if (!v.As<std::string>()) throw ScenarioError("NAMES is an array of \"names\", got " + args[1]);
+    ValueList found;
+    for (const SceneObject* child : object.Children())
+      if (child->IsAlive()) found.push_back(Value(child->Name()));
+    const Value foundValue(std::move(found));
+    ctx.Expect(ScenarioValuesMatch(want, foundValue), "children of " + object.Path(), want, foundValue);
+  });
+
   AddCommand("get-time", "", [](ScenarioContext& ctx, ScenarioArgs) {
     const Time& t = ctx.GetScene().GetTime();
     // Game time is 32-bit seconds; the scene sums it in double.
@@ -878,6 +907,10 @@ void RegisterBuiltinCommands() {
                {"realtime", Value(static_cast<float>(t.realtime))},
                {"timeScale", Value(t.timeScale)},
                {"frameCount", Value(t.frameCount)}});
+  });
+
+  AddCommand("set-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {
+    ctx.GetScene().GetTime().timeScale = static_cast<float>(ctx.ParseNumber(args[0]));
   });
 
   AddCommand("expect-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {

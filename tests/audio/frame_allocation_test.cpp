@@ -3,30 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "audio/audio_fixture.h"
-
-// GCC pairs the inlined malloc with a sized delete and warns; both sides are malloc/free here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace seeker::testing {
 namespace {
@@ -41,12 +19,11 @@ TEST_F(FrameAllocations, DelayedLoopCountdownAndStartAllocateNothing) {
   output.voices.reserve(16);
   Step(2);  // warm-up
 
-  allocations = 0;
-  counting = true;
+  AllocationCounter::Start();
   Step(20);  // counts down and starts the main loop
-  counting = false;
+  long allocations = AllocationCounter::Stop();
   EXPECT_TRUE(loopSource->IsPlaying());
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

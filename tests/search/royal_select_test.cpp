@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "support/game_fixture.h"
 
 namespace seeker::testing {
@@ -71,7 +74,7 @@ class Screens : public GameFixture, public ::testing::WithParamInterface<ScreenC
 TEST_P(Screens, SetTheirContainersAndLeaveTheRest) {
   Build();
   for (SceneObject* o : {help, selectScreen, gameScreen, endScreen, scannerScreen, joystick}) o->SetActive(true);
-  (select->*GetParam().operation)();
+  std::invoke(GetParam().operation, *select);
   std::array<bool, 6> flags{help->ActiveSelf(),     selectScreen->ActiveSelf(),  gameScreen->ActiveSelf(),
                             endScreen->ActiveSelf(), scannerScreen->ActiveSelf(), joystick->ActiveSelf()};
   EXPECT_EQ(flags, GetParam().after);
