@@ -4,17 +4,11 @@ namespace seeker {
 
 Callback Callback::FromFunction(std::function<void()> fn, const void* key) {
   Callback c;
-  c.fn_ = std::move(fn);
-  if (key) {
-    c.key_ = key;
-  } else {
-    // Unique identity: the closure's own storage lives as long as the callback's
-    // copies share it, so key it by a fresh allocation.
-    auto unique = std::make_shared<char>(0);
-    c.key_ = unique.get();
-    auto inner = std::move(c.fn_);
-    c.fn_ = [unique, inner] { inner(); };
-  }
+  // The closure is shared between copies, so copying the callback (as every
+  // raise does) never copies a large closure onto the heap.
+  auto shared = std::make_shared<std::function<void()>>(std::move(fn));
+  c.key_ = key ? key : shared.get();
+  c.fn_ = [shared] { (*shared)(); };
   return c;
 }
 

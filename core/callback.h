@@ -107,8 +107,14 @@ class Event {
 class StaticEvent : public Event {
  public:
   StaticEvent() {
-    ProgramState::OnReset([this] { Clear(); });
+    id_ = ProgramState::OnReset([this] { Clear(); });
   }
+  ~StaticEvent() { ProgramState::Forget(id_); }
+  StaticEvent(const StaticEvent&) = delete;
+  StaticEvent& operator=(const StaticEvent&) = delete;
+
+ private:
+  std::size_t id_ = 0;
 };
 
 }  // namespace seeker

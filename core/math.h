@@ -91,7 +91,8 @@ struct Quaternion {
   /// Angle between two rotations, in degrees.
   static float Angle(Quaternion a, Quaternion b);
 
-  friend bool operator==(Quaternion a, Quaternion b) { return Dot(a, b) > 1.0f - 1e-6f; }
+  /// The same rotation: q and -q are equal.
+  friend bool operator==(Quaternion a, Quaternion b) { return std::fabs(Dot(a, b)) > 1.0f - 1e-6f; }
 };
 
 constexpr float kPi = 3.14159265358979f;

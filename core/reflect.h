@@ -365,7 +365,8 @@ decltype(auto) ArgAt(std::span<const Value> args, std::size_t i) {
 }
 
 template <class T, class R, class... A, std::size_t... I>
-Value CallWith(T& self, R (T::*method)(A...), std::span<const Value> args, std::index_sequence<I...>) {
+Value CallWith(T& self, R (T::*method)(A...), [[maybe_unused]] std::span<const Value> args,
+               std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     (self.*method)(ArgAt<A>(args, I)...);
     return Value();
@@ -374,7 +375,7 @@ Value CallWith(T& self, R (T::*method)(A...), std::span<const Value> args, std::
   }
 }
 template <class T, class R, class... A, std::size_t... I>
-Value CallWithConst(const T& self, R (T::*method)(A...) const, std::span<const Value> args,
+Value CallWithConst(const T& self, R (T::*method)(A...) const, [[maybe_unused]] std::span<const Value> args,
                     std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     (self.*method)(ArgAt<A>(args, I)...);
@@ -484,7 +485,7 @@ class ComponentType::Builder {
     return *this;
   }
   template <class... A, std::size_t... I>
-  static Routine MakeRoutine(T& self, Routine (T::*method)(A...), std::span<const Value> args,
+  static Routine MakeRoutine(T& self, Routine (T::*method)(A...), [[maybe_unused]] std::span<const Value> args,
                              std::index_sequence<I...>) {
     return (self.*method)(detail::ArgAt<A>(args, I)...);
   }

@@ -80,19 +80,38 @@ void CollectActiveSubtree(SceneObject& object, std::vector<Component*>& out) {
 }
 }  // namespace
 
+// Borrows one of the scene's reusable component lists for a scope.
+class ScratchList {
+ public:
+  explicit ScratchList(Scene& scene) : scene_(scene) {
+    std::size_t depth = scene_.scratchDepth_++;
+    if (scene_.scratchLists_.size() <= depth) scene_.scratchLists_.resize(depth + 1);
+    list_ = &scene_.scratchLists_[depth];
+    list_->clear();
+  }
+  ~ScratchList() {
+    list_->clear();
+    --scene_.scratchDepth_;
+  }
+  std::vector<Component*>& List() { return *list_; }
+
+ private:
+  Scene& scene_;
+  std::vector<Component*>* list_;
+};
+
+namespace {
+void CopyComponents(const SceneObject& object, std::vector<Component*>& out) {
+  for (const auto& c : object.Components()) out.push_back(c.get());
+}
+}  // namespace
+
 void SceneObject::PropagateActive(bool wasActiveInHierarchy) {
   if (wasActiveInHierarchy == ActiveInHierarchy()) return;
-  // Copy: enabled and disabled steps may add or remove components. The copies are
-  // reused, one per nesting depth, so switching screens allocates nothing.
-  auto& scratch = scene_.activeScratch_;
-  std::size_t depth = scene_.activeDepth_++;
-  if (scratch.size() <= depth) scratch.resize(depth + 1);
-  std::vector<Component*>& affected = scratch[depth];
-  affected.clear();
-  CollectActiveSubtree(*this, affected);
-  for (std::size_t i = 0; i < affected.size(); ++i) scene_.RefreshEnabled(*affected[i]);
-  affected.clear();
-  --scene_.activeDepth_;
+  // Copy: enabled and disabled steps may add or remove components.
+  ScratchList affected(scene_);
+  CollectActiveSubtree(*this, affected.List());
+  for (Component* c : affected.List()) scene_.RefreshEnabled(*c);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -682,23 +701,23 @@ void Scene::Frame(float unscaledDeltaTime) {
 }
 
 void Scene::NotifyTriggerEnter(SceneObject& volume, Collider& other) {
-  std::vector<Component*> targets;
-  for (const auto& c : volume.components_) targets.push_back(c.get());
-  for (Component* c : targets)
+  ScratchList targets(*this);
+  CopyComponents(volume, targets.List());
+  for (Component* c : targets.List())
     if (c->IsAlive() && c->enabledState_) c->OnTriggerEnter(other);
 }
 
 void Scene::NotifyTapRelease(SceneObject& object) {
-  std::vector<Component*> targets;
-  for (const auto& c : object.components_) targets.push_back(c.get());
-  for (Component* c : targets)
+  ScratchList targets(*this);
+  CopyComponents(object, targets.List());
+  for (Component* c : targets.List())
     if (c->IsAlive() && c->enabledState_) c->OnTapRelease();
 }
 
 void Scene::NotifyBecameInvisible(SceneObject& object) {
-  std::vector<Component*> targets;
-  for (const auto& c : object.components_) targets.push_back(c.get());
-  for (Component* c : targets)
+  ScratchList targets(*this);
+  CopyComponents(object, targets.List());
+  for (Component* c : targets.List())
     if (c->IsAlive() && c->enabledState_) c->OnBecameInvisible();
 }
 

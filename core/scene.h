@@ -242,7 +242,8 @@ class Scene {
   /// Handles to the object and its components read empty from the moment it is destroyed.
   void Destroy(SceneObject& object, float delaySeconds = 0);
   void Destroy(Component& component);
-  /// Destroys every object that is not kept across levels (a level load).
+  /// Destroys every object that is not kept across levels (a level load), at once:
+  /// call it between frames only.
   void DestroyLevelObjects();
 
   /// The first active object of that name, or null.
@@ -334,8 +335,12 @@ class Scene {
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;
-  std::deque<std::vector<Component*>> activeScratch_;  // deque: nested switches keep references valid
-  std::size_t activeDepth_ = 0;
+  // Reusable copies of component lists, one per nesting depth (a deque, so that
+  // nested borrows keep references valid): switching objects on and off and
+  // notifying components allocate nothing once these have grown.
+  std::deque<std::vector<Component*>> scratchLists_;
+  std::size_t scratchDepth_ = 0;
+  friend class ScratchList;
 };
 
 template <class T>

@@ -135,21 +135,24 @@ TEST_F(PerFrameAllocation, NoneOnceTheLevelRuns) {
     clocks.push_back(&o.AddComponent<Clock>());
   }
   scene.EndBatch();
-  scene.Frame(1 / 60.0f);  // warm-up: buffers reach their working size
+  // Switches a clock off and on, as screens and effects are.
+  auto frame = [&](int i) {
+    clocks[3]->SetEnabled(i % 2 == 0);
+    clocks[2]->Owner().SetActive(i % 3 != 0);
+    scene.Frame(1 / 60.0f);
+  };
+  for (int i = 0; i < 3; ++i) frame(i);  // warm-up: buffers reach their working size
 
   allocations = 0;
   counting = true;
-  for (int i = 0; i < 1000; ++i) {
-    clocks[3]->SetEnabled(i % 2 == 0);
-    scene.Frame(1 / 60.0f);
-  }
+  for (int i = 0; i < 1000; ++i) frame(i);
   counting = false;
 
   EXPECT_EQ(allocations, 0u);
-  EXPECT_EQ(clocks[0]->pulses, 1001);
+  EXPECT_EQ(clocks[0]->pulses, 1003);
   EXPECT_GT(clocks[0]->chimes, 100);
   EXPECT_GT(clocks[0]->blinks, 150);
-  EXPECT_EQ(clocks[0]->label->Text(), "09:43");
+  EXPECT_EQ(clocks[0]->label->Text(), "09:43");  // 600 s less 1003 frames
 }
 
 }  // namespace

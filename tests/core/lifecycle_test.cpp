@@ -174,6 +174,7 @@ TEST_F(Lifecycle, DestroyingAndAddingDuringFrameSkipsNothingAndRunsNothingTwice)
     scene.Destroy(self.Owner());
     EXPECT_FALSE(victim) << "handles read empty at once";
     EXPECT_EQ(scene.Find("O7"), nullptr);
+    for (int i = 0; i < 300; ++i) Spawn("Filler");  // enough to make the scene's lists grow
     Spawn("N");
   };
   Step();
@@ -191,6 +192,7 @@ TEST_F(Lifecycle, DestroyingAndAddingDuringFrameSkipsNothingAndRunsNothingTwice)
     }
   }
   EXPECT_EQ(CountOf("N.Frame"), 0);
+  EXPECT_EQ(CountOf("Filler.Frame"), 0);
   EXPECT_EQ(CountOf("N.Create"), 1);
 
   Journal().clear();

@@ -71,6 +71,7 @@ class Runner : public Component {
   }
 
   void Ping() { Say("Ping"); }
+  void Pong() { Say("Pong"); }
   // Destroys `doomed` (its object, with doomWholeObject).
   void Doom() {
     if (!doomed) return;
@@ -80,12 +81,11 @@ class Runner : public Component {
       GetScene().Destroy(*doomed);
     }
   }
+
   Handle<Runner> doomed;
   bool doomWholeObject = false;
-  void Pong() { Say("Pong"); }
-
   bool busy = false;
-  static inline int released = 0;
+  static inline int released = 0;  // Busy guards destroyed
 };
 
 class Routines : public SceneTest {
@@ -111,13 +111,14 @@ class WaitSecondsAtScale : public Routines, public ::testing::WithParamInterface
 
 TEST_P(WaitSecondsAtScale, CountsRealTime) {
   scene.GetTime().timeScale = GetParam();
+  Step(2);  // scaled and real time part ways
   Runner& r = Make("R");
   r.StartRoutine(r.Countdown(1));
   Step(3);
   EXPECT_EQ(CountOf("R.Done"), 0);
   Step();
   EXPECT_EQ(CountOf("R.Done"), 1);
-  EXPECT_EQ(IndexOf("R.Done"), IndexOf("#4") + 1);
+  EXPECT_EQ(IndexOf("R.Done"), IndexOf("#6") + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, WaitSecondsAtScale, ::testing::Values(0.0f, 0.5f, 1.0f, 3.0f));
