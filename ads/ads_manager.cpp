@@ -168,8 +168,8 @@ void AdsManager::InvokeCallbacks() {
   if (!self) return;
   std::vector<Callback>& queue = self->_interstitialShownCallbacks;
   if (queue.empty()) return;
-  // Run a copy: a callback may queue another, which then waits for the next play.
-  // A callback that throws leaves the whole queue in place.
+  // Run a copy, as a callback may queue another; only what ran is taken out, so
+  // a callback that throws leaves the whole queue in place.
   const std::vector<Callback> run = queue;
   for (const Callback& c : run) c();
   queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(run.size()));

@@ -121,6 +121,7 @@ void LoopingSoundPlayer::PlayLoopSound(AudioClip* clip, float delay, const std::
     delayedLoopClip = Handle<AudioClip>(clip);
     delayedLoopPlay = delay;
     canStop = true;
+    delayedLoopFrame_ = GetTime().frameCount;
     return;
   }
   if (!postfix.empty()) {
@@ -131,7 +132,9 @@ void LoopingSoundPlayer::PlayLoopSound(AudioClip* clip, float delay, const std::
 }
 
 void LoopingSoundPlayer::OnFrame() {
-  if (delayedLoopPlay <= 0 || !canStop) return;
+  // Written so that a NaN delay never counts down, and a request made earlier in
+  // this frame waits for the next one.
+  if (!(delayedLoopPlay > 0) || !canStop || GetTime().frameCount == delayedLoopFrame_) return;
   delayedLoopPlay -= GetTime().deltaTime;
   if (delayedLoopPlay > 0) return;
   delayedLoopPlay = 0;

@@ -3,6 +3,7 @@
 // (scanner mode). Each loads every clip of the resource folder "Sounds" at
 // creation and plays only clips that its table knows by name.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,9 +69,10 @@ class LoopingSoundPlayer : public SoundTablePlayer {
   /// Child objects "LoopSoundObject_" + key, each with one looping source.
   std::map<std::string, Handle<SceneObject>, std::less<>> loopObjectsList;
 
-  /// A non-zero delay (seconds of scaled time) always targets the main loop and
-  /// replaces a pending request; a negative one never fires. With no delay, a
-  /// non-empty postfix starts (or replaces) the loop object under it.
+  /// A non-zero delay (seconds of scaled time, counted from the next frame) always
+  /// targets the main loop and replaces a pending request; a negative one never
+  /// fires. With no delay, a non-empty postfix starts (or replaces) the loop
+  /// object under it.
   void PlayLoopSound(AudioClip* clip, float delay, const std::string& postfix);
   /// Empty postfix: stops the main loop and cancels a delayed one. Otherwise
   /// destroys the loop object under the postfix, if any.
@@ -85,6 +87,9 @@ class LoopingSoundPlayer : public SoundTablePlayer {
  protected:
   void CreateLoopObject(AudioClip& clip, const std::string& postfix);
   void StopDelayedSound();
+
+  /// The frame of the last delayed request; that frame's time step passed before it.
+  std::int64_t delayedLoopFrame_ = -1;
 
   // Table wrappers: an operation's parameters must be reflectable.
   void BoundPlayLoopSound(Handle<AudioClip> clip, float delay, std::string postfix);

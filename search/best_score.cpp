@@ -16,6 +16,7 @@ const ComponentType& BestScore::StaticType() {
                                         .Field("endGameScoreLabel", &BestScore::endGameScoreLabel)
                                         .Operation("SaveRecords", &BestScore::SaveRecords)
                                         .Operation("UpdateCurrentScore", &BestScore::UpdateCurrentScore)
+                                        .Operation("ReadRecord", &BestScore::ReadRecord)
                                         .Build();
   return type;
 }
@@ -24,6 +25,12 @@ void BestScore::OnCreate() {
   Instance.Set(this);
   IPreferences* prefs = GetHost().Find<IPreferences>();
   bestScore = prefs ? prefs->GetInt(kKey, 0) : 0;
+}
+
+void BestScore::ReadRecord() {
+  IPreferences* prefs = GetHost().Find<IPreferences>();
+  bestScore = prefs ? prefs->GetInt(kKey, 0) : 0;
+  UpdateBestScoreLabel();
 }
 
 void BestScore::OnBeforeFirstFrame() { UpdateBestScoreLabel(); }

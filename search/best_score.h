@@ -37,6 +37,8 @@ class BestScore : public Component {
 
   void SaveRecords(int currentScore);
   void UpdateCurrentScore(int currentScore, int endGameScore);
+  /// Reads the record from the store again and shows it (a fresh game in the same scene).
+  void ReadRecord();
 
   void OnCreate() override;
   void OnBeforeFirstFrame() override;

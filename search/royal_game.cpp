@@ -112,6 +112,9 @@ void RoyalGame::StartFreshGame() {
   minutes = TruncToInt(timeInSeconds / 60.0f);
   UpdateUI();
   WriteTimerLabel();
+  // A fresh game starts from the stored record, as a new load of the scene
+  // would: otherwise a lower score would replace the last game's record.
+  if (BestScore* best = BestScore::Instance.Get()) best->ReadRecord();
   gameEnded = false;
 }
 

@@ -317,5 +317,43 @@ TEST_F(AdsManagerTest, StaticOperationsWithNoInstanceDoNothing) {
   EXPECT_THAT(Lines(), IsEmpty());
 }
 
+TEST_F(AdsManagerTest, StaticOperationsAfterTheInstanceWentDoNothingAndWriteNothing) {
+  BuildRegistered();
+  scene->Destroy(facade->Owner());
+  Step();
+  AdsManager::ShowBanner();
+  AdsManager::HideBanner();
+  AdsManager::ShowInterstitial();
+  AdsManager::ShowRewarded();
+  ads->rewardedAvailable = true;
+  EXPECT_FALSE(AdsManager::IsRewardedAvailable());
+  AdsManager::DisableAds();
+  EXPECT_EQ(ads->bannerShows + ads->bannerHides + ads->interstitialShows + ads->rewardedShows + ads->disables +
+                ads->availabilityAsks,
+            0);
+  EXPECT_TRUE(AdsManager::CanShowInterstitial());
+  EXPECT_THAT(Lines(), IsEmpty());
+}
+
+TEST_F(AdsManagerTest, ProgramResetForgetsTheProviderTheGateAndTheEvents) {
+  BuildRegistered();
+  Counter handler;
+  AdsManager::OnRewardedVideoShown.Subscribe(handler.Get());
+  AdsManager::OnRewardedVideoShown_Lock.Subscribe(handler.Get());
+  AdsManager::OnAdsInitEvent.Subscribe(handler.Get());
+  AdsManager::OnAdsNotInitEvent.Subscribe(handler.Get());
+  AdsManager::ShowInterstitial();
+  ASSERT_FALSE(AdsManager::CanShowInterstitial());
+
+  ProgramState::Reset();
+  EXPECT_TRUE(AdsManager::CanShowInterstitial());
+  EXPECT_TRUE(AdsManager::OnRewardedVideoShown.Empty());
+  EXPECT_TRUE(AdsManager::OnRewardedVideoShown_Lock.Empty());
+  EXPECT_TRUE(AdsManager::OnAdsInitEvent.Empty());
+  EXPECT_TRUE(AdsManager::OnAdsNotInitEvent.Empty());
+  AdsManager::ShowBanner();
+  EXPECT_EQ(ads->bannerShows, 0) << "no provider has registered in the new run";
+}
+
 }  // namespace
 }  // namespace seeker::testing

@@ -207,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RetryCase{kRewarded, "Rewarded ad failed to load with error code: NoFill"}),
     [](const auto& info) { return std::string(MediationAdFormatName(info.param.format)); });
 
+TEST_F(MediationManagerTest, NormalInterstitialRequestWithNothingLoadedStillClosesTheGateForAFullPeriod) {
+  service.SetFill(kInterstitial, false);
+  Build([](AdsManager& f) { f.timeBetweenIntBanner = 10; });
+  Start();
+  AdsManager::ShowInterstitial();
+  Step();
+  EXPECT_FALSE(service.Shown().has_value());
+  EXPECT_FALSE(AdsManager::CanShowInterstitial());
+  Run(9, 1);
+  EXPECT_FALSE(AdsManager::CanShowInterstitial());
+  Run(1, 1);
+  EXPECT_TRUE(AdsManager::CanShowInterstitial());
+}
+
 TEST_F(MediationManagerTest, HiddenInterstitialIsReplacedAtOnce) {
   Build();
   Start();

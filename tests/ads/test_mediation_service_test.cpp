@@ -102,6 +102,7 @@ struct OutcomeCase {
   bool fills;
   MediationErrorCode code;
   bool nextFills;  ///< the load after it, by fill alone
+  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoadOutcome : public TestMediationServiceTest, public ::testing::WithParamInterface<OutcomeCase> {};

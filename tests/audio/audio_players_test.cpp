@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "app/lib/registry.h"
@@ -50,6 +51,7 @@ struct BadAssetCase {
   std::vector<std::pair<const char*, bool>> folder;  // name, is a clip
   Strings loaded;
   const char* errorNames;
+  friend void PrintTo(const BadAssetCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadAsset : public AudioTest, public ::testing::WithParamInterface<BadAssetCase> {};
@@ -101,6 +103,7 @@ struct RefusedCase {
   const char* name;
   std::function<void(Players&)> request;
   const char* warning;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Refused : public AudioTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -156,6 +159,11 @@ TEST_F(Loading, ClipBearingATableNamePlaysTheTablesClip) {
   two.PlayLoopSound(&namesake, 0, "x");
   ASSERT_NE(SourceOf("LoopSoundObject_x"), nullptr);
   EXPECT_EQ(SourceOf("LoopSoundObject_x")->Clip(), beep);
+  two.PlaySound(&namesake);
+  EXPECT_EQ(oneShotSource->PlayingOneShots(), (std::vector<const AudioClip*>{beep}));
+  two.PlayLoopSound(&namesake, kStep, "");
+  Step();
+  EXPECT_EQ(loopSource->Clip(), beep);
   EXPECT_EQ(output.PlayingCount(&namesake), 0);
 }
 
@@ -265,6 +273,38 @@ TEST_F(DelayedLoop, AnyPositiveDelayWaitsForTheNextFrameAndZeroStartsAtOnce) {
   EXPECT_FALSE(player.canStop);
 }
 
+// Asks for a delayed main loop once, from its own frame step.
+class DelayedLoopRequester : public Component {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<DelayedLoopRequester>("DelayedLoopRequester").Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnFrame() override {
+    if (player) player->PlayLoopSound(clip, delay, "");
+    player = nullptr;
+  }
+
+  AudioPlayer2* player = nullptr;
+  AudioClip* clip = nullptr;
+  float delay = 0;
+};
+
+TEST_F(DelayedLoop, RequestFromAnEarlierFrameStepWaitsForTheNextFrame) {
+  scene = std::make_unique<Scene>(host, 1);
+  auto& requester = scene->CreateObject("Requester").AddComponent<DelayedLoopRequester>();
+  auto& player = MakePlayer<AudioPlayer2>();
+  requester.player = &player;
+  requester.clip = radar;
+  requester.delay = kStep;
+  Step();  // the request comes before the player's step in this frame
+  EXPECT_FALSE(loopSource->IsPlaying());
+  EXPECT_EQ(player.delayedLoopPlay, kStep);
+  Step();
+  EXPECT_TRUE(loopSource->IsPlaying());
+}
+
 TEST_F(DelayedLoop, NegativeDelayIsRecordedButNeverPlays) {
   auto& player = MakePlayer<AudioPlayer2>();
   player.PlayLoopSound(radar, -1, "");
@@ -277,6 +317,14 @@ TEST_F(DelayedLoop, NegativeDelayIsRecordedButNeverPlays) {
   EXPECT_FALSE(player.canStop);
   EXPECT_EQ(player.delayedLoopPlay, 0);
   EXPECT_EQ(player.delayedLoopClip.Get(), nullptr);
+}
+
+TEST_F(DelayedLoop, NotANumberDelayNeverPlays) {
+  auto& player = MakePlayer<AudioPlayer2>();
+  player.PlayLoopSound(radar, std::numeric_limits<float>::quiet_NaN(), "");
+  EXPECT_TRUE(player.canStop);
+  Step(4);
+  EXPECT_TRUE(output.voices.empty());
 }
 
 TEST_F(DelayedLoop, StopLoopSoundCancelsAPendingLoop) {
@@ -408,6 +456,7 @@ struct UnsetCase {
   const char* name;
   std::function<void(AudioPlayer1&, AudioPlayer2&, AudioClip*)> request;
   const char* field;
+  friend void PrintTo(const UnsetCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnsetSource : public MainLoop, public ::testing::WithParamInterface<UnsetCase> {};
@@ -465,6 +514,7 @@ struct TableCase {
   Strings fields;
   Strings privateFields;
   std::vector<std::pair<std::string, std::size_t>> operations;  // name, parameter count
+  friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Table : public ::testing::TestWithParam<TableCase> {};

@@ -97,6 +97,7 @@ TEST_F(AssetFolder, ReadsTheExtensibleFormatThatDevicesWrite) {
 struct BadCase {
   const char* name;
   std::string (*bytes)();
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string GoodWav() {

@@ -15,6 +15,7 @@ struct ClockCase {
   float pitch;
   float step;
   int framesStillPlaying;  // the voice plays after this many frames, and has ended after one more
+  friend void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SilentClock : public ::testing::TestWithParam<ClockCase> {};

@@ -12,6 +12,7 @@ struct AddCase {
   bool dontUseMultipliers;
   int added;
   int returned;
+  friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AddCurrency : public GameFixture, public ::testing::WithParamInterface<AddCase> {};

@@ -201,6 +201,7 @@ TEST_F(PreferencesFile, UsesWalJournalAndEachSetIsVisibleAtOnce) {
 struct DamageCase {
   const char* name;
   void (*make)(const std::string& path);
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const DamageCase kDamageCases[] = {
@@ -329,6 +330,7 @@ struct DefaultPathCase {
   std::optional<std::string> xdgDataHome;
   std::optional<std::string> home;
   std::string expected;
+  friend void PrintTo(const DefaultPathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PreferencesDefaultPath : public ::testing::TestWithParam<DefaultPathCase> {

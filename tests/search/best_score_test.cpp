@@ -13,6 +13,7 @@ struct RecordCase {
   std::optional<int> stored;
   std::vector<int> saves;
   std::vector<std::optional<int>> storedAfterEach;
+  friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Records : public GameFixture, public ::testing::WithParamInterface<RecordCase> {};
@@ -48,6 +49,7 @@ struct LabelCase {
   ScoreType type;
   std::optional<int> stored;
   const char* label;
+  friend void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RecordLabel : public GameFixture, public ::testing::WithParamInterface<LabelCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/game_fixture.h"
 
 namespace seeker::testing {
@@ -16,7 +18,7 @@ TEST_F(RoyalGameTest, CreationResumesTimeAndKeepsTheScreenAwake) {
 
 TEST_F(RoyalGameTest, CountdownEndsOnTheFrameAfterItReachesZeroExactlyOnce) {
   Build(3, [&] { game->timeToGameOver = 0.5f; });
-  scene->Frame(0.2f);  // before-first-frame steps, first countdown step
+  scene->Frame(0.2f);  // before-first-frame steps; no countdown before Open
   game->Open(0);
   for (int frame = 1; frame <= 3; ++frame) {
     scene->Frame(0.2f);
@@ -29,6 +31,28 @@ TEST_F(RoyalGameTest, CountdownEndsOnTheFrameAfterItReachesZeroExactlyOnce) {
   EXPECT_EQ(gyro->disableRequests, 1);
   Frames(5, 0.2f);
   EXPECT_EQ(gyro->disableRequests, 1);
+}
+
+TEST_F(RoyalGameTest, GameOverFrameStillFinishesItsStep) {
+  Build(3, [&] { game->timeToGameOver = 0.25f; });
+  Step({20, 0, 0});
+  scene->Frame(0.25f);
+  game->Open(0);
+  player->GetTransform().SetPosition({0, 0, 0});
+  game->BtnVision();
+  ASSERT_TRUE(arrow->ActiveSelf());
+  scene->Frame(0.25f);  // reaches 0; the game goes on
+  ASSERT_TRUE(game->isStart);
+  game->timerLabel->SetText("stale");
+  arrow->GetTransform().SetRotation(Quaternion::Identity());
+  float vision = game->curVisionTime;
+
+  scene->Frame(0.25f);
+  EXPECT_FALSE(game->isStart);
+  EXPECT_EQ(game->timerLabel->Text(), "00:00");
+  EXPECT_FLOAT_EQ(game->curVisionTime, vision - 0.25f);
+  EXPECT_FLOAT_EQ(game->visionUI->FillAmount(), 1 - game->curVisionTime / game->maxVisionTime);
+  EXPECT_GT(Vector3::Dot(arrow->GetTransform().Forward(), Vector3{1, 0, 0}), 0.999f);
 }
 
 TEST_F(RoyalGameTest, NoTimeLeftEndsOnTheFirstRunningFrame) {
@@ -45,6 +69,7 @@ TEST_F(RoyalGameTest, NoTimeLeftEndsOnTheFirstRunningFrame) {
 struct TimerCase {
   float seconds;
   const char* label;
+  friend void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class TimerLabel : public GameFixture, public ::testing::WithParamInterface<TimerCase> {};
@@ -120,6 +145,21 @@ TEST_F(RoyalGameTest, OpenAfterGameOverStartsAFreshGameThatIsCreditedOnce) {
   EXPECT_EQ(game->endScoreUI2->Text(), "You Earn: 100");
 }
 
+TEST_F(RoyalGameTest, AFreshGameInTheSameSceneKeepsTheBetterRecord) {
+  Build(3, [&] { game->timeToGameOver = 1; });
+  scene->Frame(0.1f);
+  for (int finds : {4, 2, 5}) {
+    game->Open(0);
+    for (int i = 0; i < finds; ++i) game->IncraseCountPickUpItems();
+    Frames(12, 0.1f);
+    ASSERT_FALSE(game->isStart);
+  }
+  // 200, then 100 (not a record), then 250.
+  EXPECT_EQ(prefs->GetInt("BestScore"), 250);
+  EXPECT_EQ(best->bestScoreLabel->Text(), "200");  // shown when the third game began
+  EXPECT_EQ(prefs->GetInt("shopcurrency"), 550);
+}
+
 TEST_F(RoyalGameTest, CloseThenOpenResumesTheSameGame) {
   Build(3, [&] { game->timeToGameOver = 10; });
   scene->Frame(0.5f);
@@ -139,12 +179,20 @@ TEST_F(RoyalGameTest, CloseThenOpenResumesTheSameGame) {
 }
 
 TEST_F(RoyalGameTest, OpenOfALevelWithoutEntriesIsRefusedWithAnError) {
-  Build(2);
-  game->Open(2);
-  game->Open(-1);
-  EXPECT_FALSE(game->isStart);
-  EXPECT_TRUE(Logged(LogLevel::Error, "no level 2"));
-  EXPECT_FALSE(scene3D->ActiveSelf());
+  struct Case {
+    int levelItems, visionTimes, index;
+  };
+  for (Case c : {Case{2, 2, 2}, Case{3, 2, 2}, Case{2, 3, 2}, Case{2, 2, -1}}) {
+    Log::TakeCaptured();
+    Build(3, [&] {
+      game->levelItems.resize(static_cast<std::size_t>(c.levelItems));
+      game->visionTimes.resize(static_cast<std::size_t>(c.visionTimes));
+    });
+    game->Open(c.index);
+    EXPECT_FALSE(game->isStart) << c.levelItems << " " << c.visionTimes << " " << c.index;
+    EXPECT_FALSE(scene3D->ActiveSelf());
+    EXPECT_TRUE(Logged(LogLevel::Error, "no level " + std::to_string(c.index)));
+  }
 }
 
 TEST_F(RoyalGameTest, VisionNeedsAnExactlyFullMeterAndRunsItDown) {
@@ -184,6 +232,7 @@ struct ArrowCase {
   const char* name;
   std::vector<Vector3> steps;
   int expected;  // index of the footstep the arrow points at, -1 for no arrow
+  friend void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Arrow : public GameFixture, public ::testing::WithParamInterface<ArrowCase> {};
@@ -215,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"NearOneFootstep", {{0, 0, 30}, {0, 0, 15.9f}}, -1},
                       ArrowCase{"NearFootstepLaterInTheTrail", {{0, 0, 40}, {0, 0, 30}, {15.9f, 0, 0}}, -1},
                       ArrowCase{"SixteenUnitsAway", {{0, 0, 30}, {0, 0, 16}, {0, 0, 20}}, 1},
+                      // sqrt(255) squares back to exactly 255 in floats, which is not near.
+                      ArrowCase{"ExactlyAtTheLimit", {{0, 0, 30}, {std::sqrt(255.0f), 0, 0}}, 1},
                       ArrowCase{"TieTakesTheEarlierFootstep", {{0, 0, 40}, {20, 0, 0}, {0, 0, 20}}, 1},
                       ArrowCase{"TooFarCountsAsNone", {{0, 0, 1000}}, -1}),
     [](const auto& info) { return info.param.name; });

@@ -67,6 +67,7 @@ struct ScreenCase {
   const char* name;
   void (RoyalSelect::*operation)();
   std::array<bool, 6> after;
+  friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Screens : public GameFixture, public ::testing::WithParamInterface<ScreenCase> {};
