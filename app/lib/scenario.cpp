@@ -12,6 +12,7 @@
 
 #include "app/lib/registry.h"
 #include "core/log.h"
+#include "core/services.h"
 #include "core/ui.h"
 #include "host/level_loader.h"
 
@@ -636,6 +637,12 @@ Value WithEnumNames(const Value& v, const FieldType* type) {
   return v;
 }
 
+std::string SleepTimeoutName(int timeout) {
+  if (timeout == SleepTimeout::NeverSleep) return "never";
+  if (timeout == SleepTimeout::SystemSetting) return "system";
+  return std::to_string(timeout);
+}
+
 void ExpectLogLine(ScenarioContext& ctx, ScenarioArgs args, bool wantLine) {
   const LogLevel level = ParseLevel(args[0]);
   const std::string text = ctx.ParseText(args[1]);
@@ -907,6 +914,22 @@ void RegisterBuiltinCommands() {
                {"realtime", Value(static_cast<float>(t.realtime))},
                {"timeScale", Value(t.timeScale)},
                {"frameCount", Value(t.frameCount)}});
+  });
+
+  // The phone's settable state: the screen's sleep timeout (seconds, or
+  // "never" / "system") and the orientation.
+  AddCommand("device", "", [](ScenarioContext& ctx, ScenarioArgs) {
+    const DeviceState& d = ctx.GetWorld().Device();
+    ctx.Print({{"sleepTimeout", Value(SleepTimeoutName(d.sleepTimeout))},
+               {"orientation", Value(static_cast<int>(d.orientation))},
+               {"screenWidth", Value(d.screenWidth)},
+               {"screenHeight", Value(d.screenHeight)}});
+  });
+
+  AddCommand("expect-sleep", "never|system|SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const std::string want = ctx.ParseText(args[0]);
+    const std::string found = SleepTimeoutName(ctx.GetWorld().Device().sleepTimeout);
+    ctx.Expect(want == found, "sleep timeout", Value(want), Value(found));
   });
 
   AddCommand("set-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {
