@@ -142,11 +142,6 @@ void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnFrame() {
-  if (oneShots_.empty()) return;
-  if (IAudioOutput* out = Output()) PruneFinished(oneShots_, *out);
-}
-
 void AudioSource::OnDisable() { StopAll(); }
 
 void AudioSource::OnDestroy() { StopAll(); }

@@ -100,7 +100,6 @@ class AudioSource : public Component {
   bool playOnAwake = false;
 
   void OnEnable() override;
-  void OnFrame() override;
   void OnDisable() override;
   void OnDestroy() override;
 

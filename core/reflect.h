@@ -364,19 +364,10 @@ decltype(auto) ArgAt(std::span<const Value> args, std::size_t i) {
   return out;
 }
 
-template <class T, class R, class... A, std::size_t... I>
-Value CallWith(T& self, R (T::*method)(A...), [[maybe_unused]] std::span<const Value> args,
-               std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>) {
-    (self.*method)(ArgAt<A>(args, I)...);
-    return Value();
-  } else {
-    return Reflect<std::remove_cvref_t<R>>::ToValue((self.*method)(ArgAt<A>(args, I)...));
-  }
-}
-template <class T, class R, class... A, std::size_t... I>
-Value CallWithConst(const T& self, R (T::*method)(A...) const, [[maybe_unused]] std::span<const Value> args,
-                    std::index_sequence<I...>) {
+// Calls a (const or non-const) method with converted arguments; R and A are the
+// method's result and parameter types.
+template <class R, class... A, class Self, class Method, std::size_t... I>
+Value CallWith(Self& self, Method method, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     (self.*method)(ArgAt<A>(args, I)...);
     return Value();
@@ -429,9 +420,7 @@ class ComponentType::Builder {
   }
   template <class R, class... A>
   Builder& Operation(std::string name, R (T::*method)(A...)) {
-    OperationInfo op;
-    op.name = std::move(name);
-    op.parameters = {&Reflect<std::remove_cvref_t<A>>::Type()...};
+    OperationInfo& op = AddOperation<A...>(std::move(name));
     if constexpr (std::is_same_v<R, Routine>) {
       op.makeRoutine = [method](Component& c, std::span<const Value> args) {
         return MakeRoutine(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});
@@ -439,10 +428,16 @@ class ComponentType::Builder {
       op.invoke = [](Component&, std::span<const Value>) { return Value(); };
     } else {
       op.invoke = [method](Component& c, std::span<const Value> args) {
-        return detail::CallWith(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});
+        return detail::CallWith<R, A...>(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});
       };
     }
-    type_.operations_.push_back(std::move(op));
+    return *this;
+  }
+  template <class R, class... A>
+  Builder& Operation(std::string name, R (T::*method)(A...) const) {
+    AddOperation<A...>(std::move(name)).invoke = [method](Component& c, std::span<const Value> args) {
+      return detail::CallWith<R, A...>(static_cast<const T&>(c), method, args, std::index_sequence_for<A...>{});
+    };
     return *this;
   }
   /// Marks the fields of these names (added before) as required references.
@@ -459,20 +454,16 @@ class ComponentType::Builder {
     };
     return *this;
   }
-  template <class R, class... A>
-  Builder& Operation(std::string name, R (T::*method)(A...) const) {
-    OperationInfo op;
-    op.name = std::move(name);
-    op.parameters = {&Reflect<std::remove_cvref_t<A>>::Type()...};
-    op.invoke = [method](Component& c, std::span<const Value> args) {
-      return detail::CallWithConst(static_cast<const T&>(c), method, args, std::index_sequence_for<A...>{});
-    };
-    type_.operations_.push_back(std::move(op));
-    return *this;
-  }
   ComponentType Build() { return std::move(type_); }
 
  private:
+  template <class... A>
+  OperationInfo& AddOperation(std::string name) {
+    OperationInfo& op = type_.operations_.emplace_back();
+    op.name = std::move(name);
+    op.parameters = {&Reflect<std::remove_cvref_t<A>>::Type()...};
+    return op;
+  }
   template <class M>
   Builder& AddField(std::string name, M T::*member, bool isPrivate) {
     FieldInfo f;

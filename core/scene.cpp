@@ -207,10 +207,19 @@ void Component::StartRoutine(std::string_view name, Routine routine, Component* 
   GetScene().StartRoutineEntry(*this, name, std::move(routine), methodOwner);
 }
 
-bool Component::StartRoutine(std::string_view operationName) {
+namespace {
+// The last parameterless operation (or routine) of that name. Walks the table in
+// place: a repeating delayed call or routine chain must not allocate.
+const OperationInfo* FindParameterless(const ComponentType& type, std::string_view name, bool routine) {
   const OperationInfo* op = nullptr;
-  for (const OperationInfo* candidate : GetType().OperationsNamed(operationName))
-    if (candidate->IsRoutine() && candidate->parameters.empty()) op = candidate;
+  for (const OperationInfo& candidate : type.Operations())
+    if (candidate.name == name && candidate.IsRoutine() == routine && candidate.parameters.empty()) op = &candidate;
+  return op;
+}
+}  // namespace
+
+bool Component::StartRoutine(std::string_view operationName) {
+  const OperationInfo* op = FindParameterless(GetType(), operationName, true);
   if (!op) {
     Log::Error("No routine named \"" + std::string(operationName) + "\" on " + GetType().Name());
     return false;
@@ -220,34 +229,17 @@ bool Component::StartRoutine(std::string_view operationName) {
 }
 
 void Component::StopRoutine(std::string_view name) {
-  Scene& scene = GetScene();
-  for (auto& e : scene.routines_) {
-    if (e.stopped || e.name != name || e.host.Get() != this) continue;
-    e.stopped = true;
-    if (!e.running && e.coroutine) {
-      e.coroutine.destroy();
-      e.coroutine = {};
-    }
-  }
+  for (auto& e : GetScene().routines_)
+    if (!e.stopped && e.name == name && e.host.Get() == this) Scene::EndRoutine(e);
 }
 
 void Component::StopAllRoutines() {
-  Scene& scene = GetScene();
-  for (auto& e : scene.routines_) {
-    if (e.stopped || e.host.Get() != this) continue;
-    e.stopped = true;
-    if (!e.running && e.coroutine) {
-      e.coroutine.destroy();
-      e.coroutine = {};
-    }
-  }
+  for (auto& e : GetScene().routines_)
+    if (!e.stopped && e.host.Get() == this) Scene::EndRoutine(e);
 }
 
 void Component::Invoke(std::string_view operationName, float seconds) {
-  // Walks the table in place: a repeating delayed call must not allocate.
-  const OperationInfo* op = nullptr;
-  for (const OperationInfo& candidate : GetType().Operations())
-    if (candidate.name == operationName && !candidate.IsRoutine() && candidate.parameters.empty()) op = &candidate;
+  const OperationInfo* op = FindParameterless(GetType(), operationName, false);
   if (!op) {
     Log::Error("No parameterless operation named \"" + std::string(operationName) + "\" on " + GetType().Name());
     return;
@@ -465,15 +457,8 @@ void CollectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
 void Scene::DestroyNow(SceneObject& object) {
   std::vector<SceneObject*> subtree;
   CollectSubtree(object, subtree);
-  for (SceneObject* o : subtree) {
-    for (auto& c : o->components_) {
-      Disable(*c);
-      if (c->created_) {
-        c->created_ = false;
-        c->OnDestroy();
-      }
-    }
-  }
+  for (SceneObject* o : subtree)
+    for (auto& c : o->components_) RunDestroySteps(*c);
   // Nothing may call into the destroyed components again.
   for (SceneObject* o : subtree) {
     destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), o), destroyQueue_.end());
@@ -498,15 +483,26 @@ void Scene::DestroyNow(SceneObject& object) {
                  objects_.end());
 }
 
-void Scene::EndOrphanedRoutines() {
-  for (auto& e : routines_) {
-    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
-    if (e.coroutine && !e.running && (!e.host || ownerGone) && !e.stopped) {
-      e.stopped = true;
-      e.coroutine.destroy();
-      e.coroutine = {};
-    }
+void Scene::RunDestroySteps(Component& c) {
+  Disable(c);
+  if (c.created_) {
+    c.created_ = false;
+    c.OnDestroy();
   }
+}
+
+void Scene::EndRoutine(RoutineEntry& e) {
+  e.stopped = true;
+  // A running routine is ended by Resume once its step returns.
+  if (!e.running && e.coroutine) {
+    e.coroutine.destroy();
+    e.coroutine = {};
+  }
+}
+
+void Scene::EndOrphanedRoutines() {
+  for (auto& e : routines_)
+    if (!e.stopped && e.Orphaned()) EndRoutine(e);
 }
 
 void Scene::FlushDestroyed() {
@@ -515,11 +511,7 @@ void Scene::FlushDestroyed() {
       std::vector<Component*> queue;
       queue.swap(componentDestroyQueue_);
       for (Component* c : queue) {
-        Disable(*c);
-        if (c->created_) {
-          c->created_ = false;
-          c->OnDestroy();
-        }
+        RunDestroySteps(*c);
         // A routine frame may still point at the component: end it before the component goes.
         EndOrphanedRoutines();
         components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
@@ -598,9 +590,7 @@ void Scene::Resume(std::size_t index) {
   RoutineEntry& e = routines_[index];
   e.running = false;
   if (e.coroutine.done() || e.stopped) {
-    e.coroutine.destroy();
-    e.coroutine = {};
-    e.stopped = true;
+    EndRoutine(e);
     return;
   }
   auto& p = e.coroutine.promise();
@@ -614,11 +604,8 @@ void Scene::RunRoutines() {
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = routines_[i];
     if (!e.coroutine) continue;
-    bool ownerGone = e.methodOwner.WasSet() && !e.methodOwner;
-    if (e.stopped || !e.host || ownerGone) {
-      e.coroutine.destroy();
-      e.coroutine = {};
-      e.stopped = true;
+    if (e.stopped || e.Orphaned()) {
+      EndRoutine(e);
       continue;
     }
     auto& p = e.coroutine.promise();

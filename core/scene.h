@@ -287,6 +287,8 @@ class Scene {
     std::int64_t readyFrame = 0;
     bool running = false;
     bool stopped = false;
+    /// Its host, or the component whose method it is, is gone.
+    bool Orphaned() const { return !host || (methodOwner.WasSet() && !methodOwner); }
   };
   struct DelayedCall {
     Handle<Component> target;
@@ -312,6 +314,8 @@ class Scene {
   void DestroyNow(SceneObject& object);
   /// Destroys the frames of routines whose host or method owner is gone.
   void EndOrphanedRoutines();
+  static void EndRoutine(RoutineEntry& entry);
+  void RunDestroySteps(Component& component);
   void MarkDestroyed(SceneObject& object);
   SceneObject& CopyTree(const SceneObject& original, SceneObject* parent,
                         std::vector<std::pair<const Object*, Object*>>& map,
@@ -356,6 +360,11 @@ T* SceneObject::GetComponentInChildren() const {
   for (auto* child : children_)
     if (auto* t = child->GetComponentInChildren<T>()) return t;
   return nullptr;
+}
+
+/// Switches a referenced object on or off; does nothing once the object is gone.
+inline void SetActive(const Handle<SceneObject>& object, bool active) {
+  if (SceneObject* o = object.Get()) o->SetActive(active);
 }
 
 /// The keep-across-levels option at creation: marks the owner to survive level

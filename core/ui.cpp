@@ -56,12 +56,8 @@ const ComponentType& ActiveSwitch::StaticType() {
   return type;
 }
 
-void ActiveSwitch::SwitchOn() {
-  if (SceneObject* o = target.Get()) o->SetActive(true);
-}
-void ActiveSwitch::SwitchOff() {
-  if (SceneObject* o = target.Get()) o->SetActive(false);
-}
+void ActiveSwitch::SwitchOn() { SetActive(target, true); }
+void ActiveSwitch::SwitchOff() { SetActive(target, false); }
 void ActiveSwitch::Toggle() {
   if (SceneObject* o = target.Get()) o->SetActive(!o->ActiveSelf());
 }

@@ -77,21 +77,27 @@ int RewardedVideoController::AddCurrency(int value, int itemIndex) {
   return static_cast<int>(amount);
 }
 
-void RewardedVideoController::SaveCurrency() {
-  if (IPreferences* prefs = GetHost().Find<IPreferences>()) prefs->SetInt(kCurrencyKey, currency);
-  // With the shop in the same scene, its copy follows, so that neither holder
-  // later writes back a stale balance over this change.
-  if (ShopController* shop = ShopController::Instance.Get(); shop && shop->currency != currency) {
-    shop->currency = currency;
+void RewardedVideoController::SaveCurrency() { StoreBalance(GetHost(), currency); }
+
+void RewardedVideoController::UpdateCurrencyUI() { ShowBalance(currencyLabel, currency); }
+
+void StoreBalance(Host& host, std::int32_t balance) {
+  if (IPreferences* prefs = host.Find<IPreferences>()) prefs->SetInt(RewardedVideoController::kCurrencyKey, balance);
+  if (RewardedVideoController* wallet = RewardedVideoController::Instance.Get(); wallet && wallet->currency != balance) {
+    wallet->currency = balance;
+    wallet->UpdateCurrencyUI();
+  }
+  if (ShopController* shop = ShopController::Instance.Get(); shop && shop->currency != balance) {
+    shop->currency = balance;
     shop->UpdateCurrencyUI();
   }
 }
 
-void RewardedVideoController::UpdateCurrencyUI() {
-  if (TextLabel* label = currencyLabel.Get()) {
+void ShowBalance(const Handle<TextLabel>& label, std::int32_t balance) {
+  if (TextLabel* l = label.Get()) {
     std::string text;
-    AppendInt(text, currency);
-    label->SetText(text);
+    AppendInt(text, balance);
+    l->SetText(text);
   }
 }
 

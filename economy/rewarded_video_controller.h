@@ -46,5 +46,10 @@ class RewardedVideoController : public Component {
 
 /// Adds with saturation at the limits of a 32-bit signed balance.
 std::int32_t SaturatingAdd(std::int32_t balance, std::int64_t amount);
+/// Stores the balance under "shopcurrency" and brings every wallet holder of the
+/// scene to it, so that no holder later writes back a stale balance.
+void StoreBalance(Host& host, std::int32_t balance);
+/// Shows a balance as plain decimal digits, on the label if it is set.
+void ShowBalance(const Handle<TextLabel>& label, std::int32_t balance);
 
 }  // namespace seeker

@@ -1,6 +1,5 @@
 #include "economy/shop_controller.h"
 
-#include "core/format.h"
 #include "core/services.h"
 #include "economy/rewarded_video_controller.h"
 
@@ -31,20 +30,8 @@ void ShopController::AddCurrency(int value) {
   UpdateCurrencyUI();
 }
 
-void ShopController::SaveCurrency() {
-  if (IPreferences* prefs = GetHost().Find<IPreferences>()) prefs->SetInt(RewardedVideoController::kCurrencyKey, currency);
-  if (RewardedVideoController* wallet = RewardedVideoController::Instance.Get(); wallet && wallet->currency != currency) {
-    wallet->currency = currency;
-    wallet->UpdateCurrencyUI();
-  }
-}
+void ShopController::SaveCurrency() { StoreBalance(GetHost(), currency); }
 
-void ShopController::UpdateCurrencyUI() {
-  if (TextLabel* label = currencyLabel.Get()) {
-    std::string text;
-    AppendInt(text, currency);
-    label->SetText(text);
-  }
-}
+void ShopController::UpdateCurrencyUI() { ShowBalance(currencyLabel, currency); }
 
 }  // namespace seeker

@@ -22,10 +22,6 @@ int TruncToInt(float v) {
   if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
 }
-
-void SetActive(const Handle<SceneObject>& object, bool active) {
-  if (SceneObject* o = object.Get()) o->SetActive(active);
-}
 }  // namespace
 
 const ComponentType& RoyalGame::StaticType() {
@@ -108,10 +104,8 @@ void RoyalGame::StartFreshGame() {
   timeInSeconds = timeToGameOver;
   currentScore = 0;
   countPickUpItems = 0;
-  seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
-  minutes = TruncToInt(timeInSeconds / 60.0f);
   UpdateUI();
-  WriteTimerLabel();
+  ShowTime();
   // A fresh game starts from the stored record, as a new load of the scene
   // would: otherwise a lower score would replace the last game's record.
   if (BestScore* best = BestScore::Instance.Get()) best->ReadRecord();
@@ -166,19 +160,17 @@ void RoyalGame::UpdateTimeDown() {
   } else {
     GameOver();
   }
-  seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
-  minutes = TruncToInt(timeInSeconds / 60.0f);
-  WriteTimerLabel();
+  ShowTime();
 }
 
 void RoyalGame::UpdateTimeUp() {
   timeInSeconds += GetTime().deltaTime;
-  seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
-  minutes = TruncToInt(timeInSeconds / 60.0f);
-  WriteTimerLabel();
+  ShowTime();
 }
 
-void RoyalGame::WriteTimerLabel() {
+void RoyalGame::ShowTime() {
+  seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
+  minutes = TruncToInt(timeInSeconds / 60.0f);
   if (TextLabel* label = timerLabel.Get()) {
     FormatMinutesSeconds(labelBuffer_, minutes, seconds);
     label->SetText(labelBuffer_);

@@ -65,7 +65,8 @@ class RoyalGame : public Component {
  private:
   void UpdateTimeDown();
   void UpdateTimeUp();
-  void WriteTimerLabel();
+  /// Splits timeInSeconds into minutes and seconds and writes the timer label.
+  void ShowTime();
   void UpdateUI();
   void UpdateVision();
   void SetEnableVision(bool _isEnable);

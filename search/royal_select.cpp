@@ -5,12 +5,6 @@
 
 namespace seeker {
 
-namespace {
-void SetActive(const Handle<SceneObject>& object, bool active) {
-  if (SceneObject* o = object.Get()) o->SetActive(active);
-}
-}  // namespace
-
 const ComponentType& RoyalSelect::StaticType() {
   static const ComponentType type = ComponentType::Builder<RoyalSelect>("RoyalSelect")
                                         .Field("helpContainer", &RoyalSelect::helpContainer)
