@@ -20,6 +20,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IAudioOutput>(audio_.get());
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
+  host_.Provide<RenderSettings>(&renderSettings_);
   NewScene();
 }
 
@@ -27,6 +28,7 @@ World::~World() { scene_.reset(); }
 
 void World::NewScene() {
   scene_.reset();
+  renderSettings_ = RenderSettings{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/audio.h"
 #include "core/reflect.h"
+#include "core/render.h"
 #include "core/scene.h"
 #include "core/services.h"
 #include "host/audio_output.h"
@@ -47,6 +48,8 @@ class World {
   /// The ad-mediation service in test mode (the host's IMediationClient).
   TestMediationService& AdService() { return *adService_; }
   DeviceState& Device() { return device_; }
+  /// The scene's fog; a fresh scene starts from the defaults.
+  RenderSettings& Render() { return renderSettings_; }
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
   const WorldOptions& Options() const { return options_; }
@@ -61,6 +64,7 @@ class World {
   WorldOptions options_;
   Host host_;
   DeviceState device_;
+  RenderSettings renderSettings_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
   // Declared before the scene: components stop their voices when the scene goes.

@@ -7,43 +7,13 @@ The levels are committed; run this again after changing it.
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 
-def obj(name, components=(), children=(), active=True, tag=None, position=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if position:
-        o["position"] = position
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def label(name, text, active=True):
-    return obj(name, [comp("TextLabel", text=text)], active=active)
-
-
-def button(name, *bindings, active=True):
-    return obj(name, [comp("Button", onClick=[
-        {"target": t, "operation": op, "arguments": list(args)} for (t, op, *args) in bindings])], active=active)
-
-
-SELECT = "Game:RoyalSelect"
-GAME = "Game:RoyalGame"
-
-LEVEL_NAMES = ["Forest", "Harbour", "Castle"]
+from level_parts.common import obj, comp, label, button, SELECT, GAME, LEVEL_NAMES  # noqa: E402
+from level_parts import world3d, scanner  # noqa: E402
 
 
 def spine():
@@ -88,10 +58,7 @@ def spine():
             comp("MediationManager"),
         ]),
         obj("Player", tag="Player", active=False, position=[0.0, 1.0, 0.0]),
-        obj("Scene3D", active=False, children=[
-            obj("Levels", children=[obj(n, active=False) for n in LEVEL_NAMES]),
-            obj("Trail", children=trail_steps),
-        ]),
+        obj("Scene3D", active=False, children=world3d.scene3d_children(trail_steps)),
         obj("Arrow", active=False, position=[0.0, 1.0, 2.0]),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[
@@ -126,10 +93,7 @@ def spine():
                 button("Menu", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Close"),
                        ("Canvas/Select/Currency:ActiveSwitch", "SwitchOn")),
             ]),
-            obj("Scanner", [comp("ActiveSwitch", target="Canvas/Scanner")], active=False, children=[
-                label("Title", "Scanner"),
-                button("Back", ("Canvas/Scanner:ActiveSwitch", "SwitchOff"), (SELECT, "ShowSelect")),
-            ]),
+            scanner.screen(),
             obj("JoyStick"),
         ]),
     ]

@@ -6,6 +6,7 @@
 #include "audio/sound_player.h"
 #include "controls/gyro_checker.h"
 #include "core/audio.h"
+#include "core/render.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/shop_controller.h"
@@ -26,6 +27,11 @@ const ComponentRegistry& GameRegistry() {
     r.Add(Button::StaticType());
     r.Add(AudioSource::StaticType());
     r.Add(ActiveSwitch::StaticType());
+    // What the scene shows.
+    r.Add(MeshRenderer::StaticType());
+    r.Add(SpriteRenderer::StaticType());
+    r.Add(Camera::StaticType());
+    r.Add(SceneSettings::StaticType());
     // Search mode.
     r.Add(RoyalGame::StaticType());
     r.Add(RoyalSelect::StaticType());

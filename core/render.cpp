@@ -1,0 +1,102 @@
+#include "core/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace seeker {
+
+const FieldType& Reflect<Color>::Type() {
+  static const FieldType type{.kind = ValueKind::Quaternion, .typeName = "Color"};
+  return type;
+}
+
+bool Reflect<Color>::FromValue(const Value& v, Color& out) {
+  if (auto* q = v.As<Quaternion>()) return out = Color{q->x, q->y, q->z, q->w}, true;
+  return false;
+}
+
+namespace {
+
+// The bounds of the unit cube [-0.5, 0.5]^3 (or a slab of it) under a transform.
+Bounds TransformedBox(const Transform& t, Vector3 halfExtents) {
+  Bounds b{Vector3{INFINITY, INFINITY, INFINITY}, Vector3{-INFINITY, -INFINITY, -INFINITY}};
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{(i & 1) ? halfExtents.x : -halfExtents.x, (i & 2) ? halfExtents.y : -halfExtents.y,
+                   (i & 4) ? halfExtents.z : -halfExtents.z};
+    Vector3 p = t.TransformPoint(corner);
+    b.min = Vector3{std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+    b.max = Vector3{std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+  }
+  return b;
+}
+
+}  // namespace
+
+const ComponentType& Renderer::StaticType() {
+  static const ComponentType type = ComponentType::Builder<Renderer>("Renderer")
+                                        .Property("color", &Renderer::GetColor, &Renderer::SetColor)
+                                        .Property("texture", &Renderer::GetTexture, &Renderer::SetTexture)
+                                        .Property("tiling", &Renderer::GetTiling, &Renderer::SetTiling)
+                                        .Property("offset", &Renderer::GetOffset, &Renderer::SetOffset)
+                                        .Field("sortingOrder", &Renderer::sortingOrder)
+                                        .Build();
+  return type;
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+  const Transform& t = GetTransform();
+  switch (shape) {
+    case ShapeKind::Plane: return TransformedBox(t, Vector3{0.5f, 0, 0.5f});
+    case ShapeKind::Quad: return TransformedBox(t, Vector3{0.5f, 0.5f, 0});
+    default: return TransformedBox(t, Vector3{0.5f, 0.5f, 0.5f});
+  }
+}
+
+const ComponentType& MeshRenderer::StaticType() {
+  static const ComponentType type = ComponentType::Builder<MeshRenderer>("MeshRenderer")
+                                        .Base(Renderer::StaticType())
+                                        .Field("shape", &MeshRenderer::shape)
+                                        .Field("mesh", &MeshRenderer::mesh)
+                                        .Build();
+  return type;
+}
+
+Bounds SpriteRenderer::WorldBounds() const { return TransformedBox(GetTransform(), Vector3{0.5f, 0.5f, 0}); }
+
+const ComponentType& SpriteRenderer::StaticType() {
+  static const ComponentType type = ComponentType::Builder<SpriteRenderer>("SpriteRenderer")
+                                        .Base(Renderer::StaticType())
+                                        .Field("sprite", &SpriteRenderer::sprite)
+                                        .Build();
+  return type;
+}
+
+const ComponentType& Camera::StaticType() {
+  static const ComponentType type = ComponentType::Builder<Camera>("Camera")
+                                        .Field("fieldOfView", &Camera::fieldOfView)
+                                        .Field("nearClipPlane", &Camera::nearClipPlane)
+                                        .Field("farClipPlane", &Camera::farClipPlane)
+                                        .Field("isMain", &Camera::isMain)
+                                        .Private("aspect", &Camera::aspect)
+                                        .Build();
+  return type;
+}
+
+void SceneSettings::OnCreate() {
+  if (auto* settings = GetHost().Find<RenderSettings>()) {
+    settings->fog = fog;
+    settings->fogColor = fogColor;
+    settings->fogDensity = fogDensity;
+  }
+}
+
+const ComponentType& SceneSettings::StaticType() {
+  static const ComponentType type = ComponentType::Builder<SceneSettings>("SceneSettings")
+                                        .Field("fog", &SceneSettings::fog)
+                                        .Field("fogColor", &SceneSettings::fogColor)
+                                        .Field("fogDensity", &SceneSettings::fogDensity)
+                                        .Build();
+  return type;
+}
+
+}  // namespace seeker
