@@ -39,6 +39,8 @@ class Asset : public Object {
   explicit Asset(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
   virtual std::string_view AssetType() const = 0;
+  /// Whether a field of this asset type may hold it (a type, or one it stands in for).
+  virtual bool IsA(std::string_view type) const { return AssetType() == type; }
 
  private:
   std::string name_;

@@ -47,16 +47,14 @@ class Texture : public Asset {
   std::vector<std::uint8_t> pixels_;
 };
 
-/// A texture shown by a sprite renderer or a widget (the whole picture).
-class Sprite : public Asset {
+/// A picture shown whole by a sprite renderer or a widget. Any field that takes a
+/// texture takes a sprite too.
+class Sprite : public Texture {
  public:
   static constexpr std::string_view kAssetType = "Sprite";
-  Sprite(std::string name, const Texture& texture) : Asset(std::move(name)), texture_(&texture) {}
+  using Texture::Texture;
   std::string_view AssetType() const override { return kAssetType; }
-  const Texture& GetTexture() const { return *texture_; }
-
- private:
-  const Texture* texture_;
+  bool IsA(std::string_view type) const override { return type == kAssetType || type == Texture::kAssetType; }
 };
 
 /// How a renderer paints its surface. Every renderer owns its own instance, so

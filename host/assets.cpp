@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "core/log.h"
+#include "core/render.h"
+
+#include <stb/stb_image.h>
 
 namespace seeker {
 
@@ -16,10 +19,26 @@ namespace {
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-bool IsWavFile(const std::filesystem::path& file) {
+std::string LowerExtension(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".wav";
+  return ext;
+}
+
+bool IsWavFile(const std::filesystem::path& file) { return LowerExtension(file) == ".wav"; }
+bool IsPngFile(const std::filesystem::path& file) { return LowerExtension(file) == ".png"; }
+
+// Reads a PNG picture as RGBA; null, with an error logged, when it cannot be read.
+std::unique_ptr<Sprite> LoadPng(const std::filesystem::path& file) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+  if (!pixels) {
+    Log::Error("Picture not loaded, " + std::string(stbi_failure_reason()) + ": " + file.string());
+    return nullptr;
+  }
+  std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+  stbi_image_free(pixels);
+  return std::make_unique<Sprite>(file.stem().string(), width, height, std::move(rgba));
 }
 
 // Reads a 16-bit PCM WAV file (plain or extensible format); null, with an error logged, when it is not one.
@@ -103,6 +122,12 @@ class FileAssets : public IAssets {
       if (IsWavFile(f)) {
         if (auto clip = LoadWav(f)) {
           list.push_back(std::move(clip));
+          continue;
+        }
+      }
+      if (IsPngFile(f)) {
+        if (auto picture = LoadPng(f)) {
+          list.push_back(std::move(picture));
           continue;
         }
       }

@@ -1,6 +1,7 @@
 #pragma once
-// Assets on disk: assets/FOLDER/NAME.EXT. WAV files load as audio clips named
-// after the file's stem; other files load as plain assets (not clips).
+// Assets on disk: assets/FOLDER/NAME.EXT. WAV files load as audio clips and PNG
+// files as sprites (RGBA pictures), named after the file's stem; other files load
+// as plain assets.
 
 #include <filesystem>
 #include <memory>

@@ -603,7 +603,7 @@ class LevelBuilder {
           return Fail(errors, "asset " + Quote(name) + " is not written \"Folder/Name\"");
         Asset* a = assets_ ? assets_->Find(name) : nullptr;
         if (!a) return Fail(errors, "unknown asset " + Quote(name));
-        if (!type.assetType.empty() && a->AssetType() != type.assetType)
+        if (!type.assetType.empty() && !a->IsA(type.assetType))
           return Fail(errors, "asset " + Quote(name) + " is of type " + std::string(a->AssetType()) +
                                              ", not " + std::string(type.assetType));
         out = Value(a);

@@ -499,7 +499,7 @@ std::optional<Value> ScenarioContext::Convert(const FieldType& type, const Value
         IAssets* assets = GetWorld().GetHost().Find<IAssets>();
         Asset* a = assets ? assets->Find(*text) : nullptr;
         if (!a) return fail("no asset \"" + *text + "\" (write Folder/Name)");
-        if (!type.assetType.empty() && a->AssetType() != type.assetType)
+        if (!type.assetType.empty() && !a->IsA(type.assetType))
           return fail("\"" + *text + "\" is not a " + want);
         return Value(a);
       }

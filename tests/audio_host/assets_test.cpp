@@ -12,6 +12,7 @@
 
 #include "audio_host/wav_files.h"
 #include "core/log.h"
+#include "core/render.h"
 
 namespace seeker {
 namespace {
@@ -184,6 +185,32 @@ TEST(GameSounds, LoopsRunOnWithoutAClick) {
     int beside = std::max(std::abs(s[1] - s[0]), std::abs(s[s.size() - 1] - s[s.size() - 2]));
     EXPECT_LE(seam, 2 * beside + 16) << name;
   }
+}
+
+// A 2 x 1 RGBA picture: an opaque red pixel, then a half-transparent green one.
+const std::string kTwoPixelPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x08\x1b\x00\x10\x79\x03\x7e\x7d\x63\xce\xd7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 72);
+
+TEST_F(AssetFolder, PngFilesLoadAsSpritesThatTextureFieldsAccept) {
+  fs::create_directories(root / "Sprites");
+  std::ofstream(root / "Sprites" / "dot.png", std::ios::binary) << kTwoPixelPng;
+  std::ofstream(root / "Sprites" / "broken.png", std::ios::binary) << "not a picture";
+  Log::StartCapture();
+  auto assets = CreateFileAssets(root);
+  auto* dot = dynamic_cast<Sprite*>(assets->Find("Sprites/dot"));
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->Width(), 2);
+  EXPECT_EQ(dot->Height(), 1);
+  EXPECT_EQ(dot->Pixels(), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 128}));
+  EXPECT_TRUE(dot->IsA(Sprite::kAssetType));
+  EXPECT_TRUE(dot->IsA(Texture::kAssetType));
+  EXPECT_FALSE(dot->IsA(AudioClip::kAssetType));
+  // A file that is not a picture stays a plain asset, with the reason logged.
+  EXPECT_EQ(assets->Find("Sprites/broken.png")->AssetType(), FileAsset::kAssetType);
+  auto lines = Log::TakeCaptured();
+  Log::StopCapture();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, LogLevel::Error);
+  EXPECT_NE(lines[0].text.find("Picture not loaded"), std::string::npos) << lines[0].text;
 }
 
 }  // namespace
