@@ -1,4 +1,5 @@
-# The two commands a player and a maintainer need: `make play` and `make test`.
+# The two commands a player and a maintainer need: `make play` and `make test`
+# (./play and ./test run them on a machine that has no make yet).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
