@@ -294,7 +294,9 @@ void RewardedVideoController::InitLockItems() {
 void RewardedVideoController::SetLockItem(LockItem* item) {
   if (LockItem* current = currentLockItem.Get(); current && current->useGlobalLock) {
     ClearLockItem();
-    return;
+    // The global item itself is only cleared. Another item goes on to become current:
+    // left out, its dialog would open for no item, and a video watched there unlock nothing.
+    if (current == item) return;
   }
   currentLockItem = item;
   if (!item) return;

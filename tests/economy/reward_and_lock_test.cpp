@@ -244,3 +244,26 @@ TEST_F(Economy, ShowVideoBannerWithoutAFacadeOnlyLogs) {
 
 }  // namespace
 }  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+TEST_F(EconomyFixture, ALocalItemOpenedWhileAGlobalOneIsCurrentBecomesCurrentAndIsUnlockedByTheVideo) {
+  Begin();
+  Controller();
+  ListOfList& list = List("List");
+  LockItem& global = Lock(list, TypeOfLock::Shop, true, "Global");
+  LockItem& local = Lock(list, TypeOfLock::Simple, false, "Local");
+  End();
+  ASSERT_EQ(rvc->currentLockItem.Get(), &global);
+  local.ShowLockDialog();
+  EXPECT_EQ(rvc->currentLockItem.Get(), &local);
+  rvc->SimpleLockDialogYes();
+  ads->WatchToEnd();
+  EXPECT_TRUE(local.available);
+  // The global item reloads its state after the reward and is current again.
+  EXPECT_EQ(rvc->currentLockItem.Get(), &global);
+}
+
+}  // namespace
+}  // namespace seeker::testing
