@@ -106,7 +106,8 @@ void LockItem::UpdateLockUI(bool flag) {
 
 void LockItem::Buy() {
   RewardedVideoController* rvc = RVC.Get();
-  if (!rvc || rvc->currency < price) return;
+  // An item already open is not sold again.
+  if (!rvc || available || rvc->currency < price) return;
   // The payment is stored, then the unlock: each write is durable when it returns.
   rvc->AddCurrency(-price, -1);
   Unlock();

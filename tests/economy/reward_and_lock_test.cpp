@@ -159,6 +159,11 @@ TEST_F(Economy, ShopLockIsBoughtWithTheExactPriceAndRefusedWithLess) {
   EXPECT_FALSE(rvc->shopLockDialogUI->ActiveSelf());
   EXPECT_EQ(rvc->videoRewardAmount, 2500);
   EXPECT_EQ(Played(success), 1);
+  // Open already: never paid for twice.
+  rvc->currency = 5000;
+  item.ShowLockDialog();
+  rvc->ShopLockDialogYes();
+  EXPECT_EQ(rvc->currency, 5000);
 }
 
 TEST_F(Economy, ShopLockDialogYesWithoutACurrentItemIsRefused) {
