@@ -19,6 +19,14 @@ LevelLoads::~LevelLoads() {
     if (p.checked.valid()) p.checked.wait();
 }
 
+void LevelLoads::Abandon() {
+  for (Pending& p : queue_) {
+    if (p.checked.valid()) p.checked.wait();
+    p.operation->Finish();
+  }
+  queue_.clear();
+}
+
 std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view name) {
   Pending& p = queue_.emplace_back();
   p.name = std::string(name);

@@ -48,6 +48,8 @@ class LevelLoads : public ILevelLoading {
   /// At a frame boundary: ends the front load if it is due and checked. Returns the
   /// level that replaced the current one, if one did.
   std::optional<LevelInfo> AtFrameBoundary(Scene& scene, IAssets* assets);
+  /// Drops every load not yet ended (a restart, a level loaded at once); their operations end.
+  void Abandon();
   /// Problems of the last load that was refused (empty after one that started).
   const std::vector<LevelProblem>& LastProblems() const { return lastProblems_; }
 

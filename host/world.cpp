@@ -61,12 +61,14 @@ void World::OpenPreferences(const std::string& path) {
 }
 
 void World::LoadLevel(const std::filesystem::path& file) {
+  loads_->Abandon();
   NewScene();
   levelFile_ = file;
   levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), file).name;
 }
 
 void World::Reload() {
+  loads_->Abandon();
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
