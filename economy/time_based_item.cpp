@@ -1,5 +1,7 @@
 #include "economy/time_based_item.h"
 
+#include <algorithm>
+
 #include "ads/ads_manager.h"
 #include "core/format.h"
 #include "core/log.h"
@@ -61,7 +63,8 @@ void TimeBasedItem::CheckLastTimeOnStart() {
   // A stored value that is no moment, or one further ahead than a clock set back
   // by a day could explain, would hold the reward back for good: such an item is
   // available, and its next collection stores a sound moment.
-  const std::int64_t period = static_cast<std::int64_t>(static_cast<double>(timeBetweenOperations) * kTicksPerSecond);
+  const double periodSeconds = std::clamp(static_cast<double>(timeBetweenOperations), 0.0, 1e11);
+  const std::int64_t period = static_cast<std::int64_t>((periodSeconds == periodSeconds ? periodSeconds : 0) * kTicksPerSecond);
   if (stored && stored->ticks - currentDate.ticks > std::max<std::int64_t>(period, 0) + kTicksPerDay)
     stored.reset();
   if (!stored) {
