@@ -272,3 +272,26 @@ TEST_F(EconomyFixture, ALocalItemOpenedWhileAGlobalOneIsCurrentBecomesCurrentAnd
 
 }  // namespace
 }  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+TEST_F(EconomyFixture, TheLoadEventIsRaisedBeforeTheFirstFrameAndVideosOffSwitchTheControllerOff) {
+  int raised = 0;
+  RewardedVideoController::OnRewardedVideoControllerLoad.Subscribe(Callback::FromFunction([&] { ++raised; }));
+  Begin();
+  facade->useRewardBasedVideo = false;
+  Controller().noLockItems = true;
+  End();
+  EXPECT_FALSE(rvc->Owner().ActiveSelf());
+  // The rest of the start-up still ran.
+  EXPECT_EQ(rvc->freeRewardAmount, 500);
+  rvc->Owner().SetActive(true);
+  Frames(1);
+  EXPECT_EQ(raised, 1);
+  Frames(1);
+  EXPECT_EQ(raised, 1);
+}
+
+}  // namespace
+}  // namespace seeker::testing

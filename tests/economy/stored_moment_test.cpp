@@ -128,3 +128,24 @@ INSTANTIATE_TEST_SUITE_P(Examples, SecondsToTime,
 
 }  // namespace
 }  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+TEST(StoredMoment, EveryLocalValueReadsBackToTheSameTextBitForBit) {
+  std::uint64_t state = 0x243f6a8885a308d3ull;
+  for (int i = 0; i < 100000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    // Bit 63 set, bit 62 clear: the local kind, as the game writes it.
+    const std::uint64_t bits = (state & ((std::uint64_t{1} << 62) - 1)) | (std::uint64_t{1} << 63);
+    const std::string text = std::to_string(static_cast<std::int64_t>(bits));
+    auto decoded = DecodeStoredMoment(text);
+    ASSERT_TRUE(decoded) << text;
+    ASSERT_EQ(EncodeStoredMoment(decoded->ticks), text);
+  }
+}
+
+}  // namespace
+}  // namespace seeker::testing
