@@ -1,7 +1,8 @@
 #include "economy/rewarded_video_controller.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "ads/ads_manager.h"
