@@ -28,6 +28,9 @@ void LevelLoads::Abandon() {
 }
 
 std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view name) {
+  // A second tap on the same button while its load runs would load the level twice over.
+  for (const Pending& pending : queue_)
+    if (pending.name == name) return pending.operation;
   Pending& p = queue_.emplace_back();
   p.name = std::string(name);
   p.operation = std::make_shared<LoadOperation>();

@@ -3,7 +3,8 @@
 // checks it in a scratch scene that never runs; the main thread, at a frame
 // boundary, replaces the current level with it (keeping the objects kept across
 // levels), or reports the loader's problems and leaves the current level running.
-// Loads requested together run one after another.
+// Loads requested together run one after another; a request for a level whose
+// load is still pending joins that load.
 
 #include <cstdint>
 #include <deque>

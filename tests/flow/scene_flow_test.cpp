@@ -52,6 +52,7 @@ class LevelLoadsTest : public ::testing::Test {
 
 TEST_F(LevelLoadsTest, ReplacesTheLevelAtTheSecondBoundaryKeepingKeptObjects) {
   auto load = world->Loads().LoadLevelAsync("second");
+  EXPECT_EQ(world->Loads().LoadLevelAsync("second"), load);
   EXPECT_TRUE(world->Loads().IsLoadingLevel());
   world->Frame(kStep);
   EXPECT_TRUE(world->Loads().IsLoadingLevel());
