@@ -80,6 +80,7 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
   std::optional<LevelInfo> started;
   if (c.problems.empty()) {
     scene.DestroyLevelObjects();
+    if (settings_.beforeLevel) settings_.beforeLevel();
     try {
       started = LoadLevelText(scene, registry_, assets, c.text, c.file.string());
       started->file = c.file;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ struct LevelLoadSettings {
   /// repeat frame for frame. Otherwise a load ends at the first boundary after
   /// the worker is done.
   bool deterministic = true;
+  /// Runs on the main thread once the old level is gone and before the new one is
+  /// made (the host puts per-level state such as the fog back to its defaults).
+  std::function<void()> beforeLevel;
 };
 
 class LevelLoads : public ILevelLoading {

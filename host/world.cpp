@@ -32,7 +32,8 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<ILinkOpener>(&links_);
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
                                                                      .assetsDir = options_.dataRoot / "assets",
-                                                                     .deterministic = options_.headless});
+                                                                     .deterministic = options_.headless,
+                                                                     .beforeLevel = [this] { renderSettings_ = RenderSettings{}; }});
   host_.Provide<ILevelLoading>(loads_.get());
   NewScene();
 }
