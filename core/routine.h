@@ -7,6 +7,7 @@
 // capturing lambda, and take its parameters by value.
 
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -50,6 +51,11 @@ class Routine {
     RoutineWait wait = RoutineWait::None;
     float seconds = 0;
     std::shared_ptr<const LoadOperation> load;
+
+    // Routine frames come from free lists kept per size, so that a routine that
+    // starts the next step of itself every so often allocates nothing once warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     // The scheduler runs the first step itself, the moment the routine is started.

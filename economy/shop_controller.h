@@ -1,14 +1,19 @@
 #pragma once
-// The shop's controller. Its wallet keeps a second copy of the balance under
-// the same key; the two holders keep each other in step when both are present.
+// The shop's controller: the shop screen, its purchase dialog, the lock overlay
+// of the current shop entry, and a second copy of the wallet's balance under the
+// same key (the two holders keep each other in step when both are present).
 
 #include <cstdint>
 
+#include "core/audio.h"
 #include "core/scene.h"
 #include "core/slot.h"
 #include "core/ui.h"
 
 namespace seeker {
+
+class ShopItem;
+class ShopListItem;
 
 class ShopController : public Component {
  public:
@@ -17,15 +22,41 @@ class ShopController : public Component {
 
   static inline InstanceSlot<ShopController> Instance;
 
+  /// Configuration flag with no behaviour.
+  bool clearPrefsOnStart = false;
   std::int32_t currency = 0;
   Handle<TextLabel> currencyLabel;
+  Handle<TextLabel> buyPriceLabel;
+  Handle<ShopListItem> currentListItem;
+  Handle<ShopItem> currentShopItem;
+  Handle<SceneObject> shopUI;
+  Handle<SceneObject> dialogUI;
+  Handle<SceneObject> lockUI;
+  Handle<AudioClip> successSound;
+  Handle<AudioClip> denySound;
+  Handle<AudioSource> aSource;
 
   void AddCurrency(int value);
   bool CanBuy(int price) const { return currency >= price; }
   void SaveCurrency();
   void UpdateCurrencyUI();
 
+  void ShowShop();
+  void CloseShop();
+  void ShowDialog();
+  void CloseDialog();
+  void DialogYes();
+  void SetShopItem(ShopItem* item);
+  void SetListItem(ShopListItem* item);
+  void UpdateLockUI(bool flag);
+  void CloseLockUI();
+  void PlaySound(Handle<AudioClip> clip);
+
   void OnCreate() override;
+
+ private:
+  void InitShopItems();
+  void InitAudioSource();
 };
 
 }  // namespace seeker

@@ -1,5 +1,7 @@
 #include "host/world.h"
 
+#include <cmath>
+
 #include "core/log.h"
 #include "core/program_state.h"
 #include "host/assets.h"
@@ -9,7 +11,7 @@
 namespace seeker {
 
 World::World(const ComponentRegistry& registry, WorldOptions options)
-    : registry_(registry), options_(std::move(options)) {
+    : registry_(registry), options_(std::move(options)), links_(!options_.headless) {
   ProgramState::Reset();
   preferences_ = SqlitePreferences::Open(options_.prefsPath);
   assets_ = CreateFileAssets(options_.dataRoot / "assets");
@@ -21,10 +23,25 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
+  if (options_.headless) {
+    settableClock_ = std::make_unique<SettableWallClock>();
+    host_.Provide<IWallClock>(settableClock_.get());
+  } else {
+    host_.Provide<IWallClock>(&systemClock_);
+  }
+  host_.Provide<ILinkOpener>(&links_);
+  loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
+                                                                     .assetsDir = options_.dataRoot / "assets",
+                                                                     .deterministic = options_.headless,
+                                                                     .beforeLevel = [this] { renderSettings_ = RenderSettings{}; }});
+  host_.Provide<ILevelLoading>(loads_.get());
   NewScene();
 }
 
-World::~World() { scene_.reset(); }
+World::~World() {
+  scene_.reset();
+  loads_.reset();
+}
 
 void World::NewScene() {
   scene_.reset();
@@ -45,26 +62,34 @@ void World::OpenPreferences(const std::string& path) {
 }
 
 void World::LoadLevel(const std::filesystem::path& file) {
+  loads_->Abandon();
   NewScene();
   levelFile_ = file;
-  LoadLevelFile(*scene_, registry_, assets_.get(), file);
+  levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), file).name;
 }
 
 void World::Reload() {
+  loads_->Abandon();
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
   adService_->ResetSession();
   NewScene();
-  if (!levelFile_.empty()) LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);
+  if (!levelFile_.empty()) levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_).name;
 }
 
 void World::Frame(float unscaledDeltaTime) {
+  if (std::optional<LevelInfo> started = loads_->AtFrameBoundary(*scene_, assets_.get())) {
+    levelFile_ = started->file;
+    levelName_ = started->name;
+  }
   // First, so that every step of this frame sees the sounds that ended during it.
   audio_->Advance(unscaledDeltaTime);
   // The ad service delivers its events at the frame boundary, on this thread.
   adService_->Advance(unscaledDeltaTime);
   scene_->Frame(unscaledDeltaTime);
+  // The wall clock of a headless run moves on with real frame time (whole ticks).
+  if (settableClock_) settableClock_->Advance(static_cast<std::int64_t>(std::llround(double{unscaledDeltaTime} * kTicksPerSecond)));
 }
 
 }  // namespace seeker

@@ -13,6 +13,9 @@
 #include "core/scene.h"
 #include "core/services.h"
 #include "host/audio_output.h"
+#include "host/level_loads.h"
+#include "host/link_opener.h"
+#include "host/wall_clock.h"
 #include "host/test_mediation_service.h"
 
 namespace seeker {
@@ -25,6 +28,10 @@ struct WorldOptions {
   std::filesystem::path dataRoot;
   /// Where sound goes: the silent output (keeps time by the frame clock), or a device if one opens.
   AudioChoice audio = AudioChoice::Silent;
+  /// Headless runs: a settable wall clock that frames move on, links recorded and
+  /// not opened, level loads that end at a fixed frame. Otherwise the real clock,
+  /// the desktop's link handler, and loads that end when they are ready.
+  bool headless = true;
 };
 
 class World {
@@ -38,7 +45,8 @@ class World {
   /// Loads the last level anew as a restart of the game would: a fresh scene and
   /// fresh program-wide state, the same preferences store.
   void Reload();
-  /// Advances one frame of `unscaledDeltaTime` seconds.
+  /// Advances one frame of `unscaledDeltaTime` seconds. A level load that is due
+  /// replaces the current level first, at the frame boundary.
   void Frame(float unscaledDeltaTime);
 
   Scene& GetScene() { return *scene_; }
@@ -52,6 +60,12 @@ class World {
   RenderSettings& Render() { return renderSettings_; }
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
+  /// The name of the level running now.
+  const std::string& LevelName() const { return levelName_; }
+  /// The wall clock of headless runs (null with the real clock).
+  SettableWallClock* Clock() { return settableClock_.get(); }
+  LinkOpener& Links() { return links_; }
+  LevelLoads& Loads() { return *loads_; }
   const WorldOptions& Options() const { return options_; }
   void SetSeed(std::uint64_t seed);
   /// Replaces the preferences store (scenario `prefs` lines).
@@ -71,8 +85,13 @@ class World {
   std::unique_ptr<IAudioOutput> audio_;
   // Before the scene too: adapters unsubscribe from it when the scene goes.
   std::unique_ptr<TestMediationService> adService_;
+  std::unique_ptr<SettableWallClock> settableClock_;
+  SystemWallClock systemClock_;
+  LinkOpener links_;
+  std::unique_ptr<LevelLoads> loads_;
   std::unique_ptr<Scene> scene_;
   std::filesystem::path levelFile_;
+  std::string levelName_;
 };
 
 }  // namespace seeker

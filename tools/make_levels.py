@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 
 from level_parts.common import obj, comp, label, button, SELECT, GAME, LEVEL_NAMES  # noqa: E402
-from level_parts import world3d, scanner  # noqa: E402
+from level_parts import world3d, scanner, menu  # noqa: E402
 
 
 def spine():
@@ -40,7 +40,7 @@ def spine():
                  items=[f"Canvas/Select/Carousel/{n}" for n in LEVEL_NAMES],
                  currencyRWC="Canvas/Select/Currency"),
             comp("BestScore", scoreType="BestScore", bestScoreLabel="Canvas/Select/Best/Value:TextLabel"),
-            comp("RewardedVideoController", currencyLabel="Canvas/Select/Currency/Value:TextLabel"),
+            comp("RewardedVideoController", noLockItems=True, currencyLabel="Canvas/Select/Currency/Value:TextLabel"),
             comp("GyroChecker"),
             comp("PathCreater", steps=[f"Scene3D/Trail/Step{i}" for i in range(5)]),
             comp("Game2d"),
@@ -92,6 +92,10 @@ def spine():
                        (SELECT, "CloseHelp")),
                 button("Menu", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Close"),
                        ("Canvas/Select/Currency:ActiveSwitch", "SwitchOn")),
+                # Back to the main menu, by an asynchronous load.
+                obj("MainMenu", [comp("LoadLevelOnClickAsync", levelName="menu"), comp("Button", onClick=[
+                    {"target": "Canvas/EndGame/MainMenu:LoadLevelOnClickAsync", "operation": "OnClick",
+                     "arguments": []}])]),
             ]),
             scanner.screen(),
             obj("JoyStick"),
@@ -105,7 +109,7 @@ def spine():
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "levels")
     os.makedirs(root, exist_ok=True)
-    for name, level in [("spine", spine())]:
+    for name, level in [("spine", spine()), ("menu", menu.level())]:
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(level, f, indent=2)
             f.write("\n")

@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
+#include "economy/time_based_item.h"
+#include "flow/loading_screen.h"
 #include "host/level_loader.h"
 #include "host/world.h"
 #include "search/best_score.h"
@@ -112,6 +114,84 @@ class Demo {
     out_ << "Game over: " << Text("Canvas/EndGame/Time") << " / " << Text("Canvas/EndGame/Earn") << "\n";
   }
 
+  bool Active(const std::string& path) {
+    SceneObject* o = world_.GetScene().FindPath(path);
+    return o && o->ActiveInHierarchy();
+  }
+
+  void MainMenu() {
+    out_ << "Main menu: coins " << Text("Canvas/Menu/Currency/Value") << ", free gift "
+         << Text("Canvas/Menu/Gift/Timer") << ", video reward "
+         << (Active("Canvas/Menu/Film/Timer") ? Text("Canvas/Menu/Film/Timer") : std::string("ready")) << "\n";
+  }
+
+  void FreeReward() {
+    auto* gift = world_.GetScene().FindPath("Canvas/Menu/Gift")->GetComponent<TimeBasedItem>();
+    if (!gift->available) {
+      out_ << "  the free gift renews in " << Text("Canvas/Menu/Gift/Timer") << "; an hour passes...\n";
+      if (SettableWallClock* clock = world_.Clock()) clock->Advance(3600 * kTicksPerSecond);
+      Frames(1);
+    }
+    Press("Canvas/Menu/Gift");
+    if (Active("Canvas/RewardDialog")) {
+      out_ << "  reward dialog: " << Text("Canvas/RewardDialog/Amount") << "\n";
+      Press("Canvas/RewardDialog/Yes");
+      out_ << "  coins " << Text("Canvas/Menu/Currency/Value") << "; the gift renews in an hour\n";
+    } else {
+      out_ << "  not yet: " << Text("Canvas/Menu/Gift/Timer") << " left\n";
+    }
+  }
+
+  void ShopPurchase() {
+    out_ << "Shop\n";
+    Press("Canvas/Menu/OpenShop");
+    out_ << "  potion: price " << Text("Canvas/Shop/Potion/Price") << ", held " << Text("Canvas/Shop/Potion/Quantity")
+         << "; bonus entry " << (Active("Canvas/Shop/EntryLock") ? "locked" : "unlocked") << "\n";
+    Press("Canvas/Shop/Potion/Buy");
+    if (Active("Canvas/Shop/Dialog")) {
+      out_ << "  purchase dialog: price " << Text("Canvas/Shop/Dialog/Price") << "\n";
+      Press("Canvas/Shop/Dialog/Yes");
+      if (Active("Canvas/Shop/Dialog")) Press("Canvas/Shop/Dialog/Close");
+    }
+    out_ << "  potions held " << Text("Canvas/Shop/Potion/Quantity") << ", coins " << Text("Canvas/Shop/Currency/Value")
+         << "; bonus entry " << (Active("Canvas/Shop/EntryLock") ? "locked" : "unlocked") << "\n";
+    Press("Canvas/Shop/Close");
+  }
+
+  void Unlock() {
+    if (!Active("Canvas/Menu/Locks/Cape/Lock")) {
+      out_ << "The cape is open already (unlocked in an earlier game)\n";
+      return;
+    }
+    out_ << "Unlocking the cape\n";
+    Press("Canvas/Menu/Locks/Cape");
+    out_ << "  shop lock dialog: price " << Text("Canvas/ShopLockDialog/Price") << " ("
+         << Text("Canvas/ShopLockDialog/BuyPrice") << ")\n";
+    Press("Canvas/ShopLockDialog/Yes");
+    if (Active("Canvas/ShopLockDialog")) {
+      out_ << "  not enough coins\n";
+      Press("Canvas/ShopLockDialog/Close");
+    }
+    out_ << "  the cape is " << (Active("Canvas/Menu/Locks/Cape/Lock") ? "locked" : "open") << ", coins "
+         << Text("Canvas/Menu/Currency/Value") << ", video reward now " << Text("Canvas/RewardDialog/Amount") << "\n";
+  }
+
+  /// Frames until the asynchronous load ends, telling what the loading screen shows.
+  void AwaitLoad() {
+    bool shown = false;
+    for (int frame = 0; world_.Loads().IsLoadingLevel() || frame == 0; ++frame) {
+      Frames(1);
+      LoadingScreen* screen = LoadingScreen::Instance.Get();
+      if (screen && screen->isShown && !shown) {
+        shown = true;
+        out_ << "  loading screen: \"" << screen->loadingLabel->Text() << "\"\n";
+      }
+      if (frame > 10000) throw std::runtime_error("the level load never ended");
+    }
+    Frames(1);
+    out_ << "  level " << world_.LevelName() << " running\n";
+  }
+
  private:
   World& world_;
   std::ostream& out_;
@@ -126,11 +206,22 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     worldOptions.seed = options.seed;
     worldOptions.dataRoot = options.dataRoot;
     World world(GameRegistry(), worldOptions);
-    std::filesystem::path level = std::filesystem::path(options.dataRoot) / "levels" / "spine.json";
-    world.LoadLevel(level);
+    // The demo's wall clock starts at today's time and moves only with its frames and its "an hour passes".
+    if (SettableWallClock* clock = world.Clock()) clock->SetUtc(SystemWallClock().UtcNowTicks());
+    world.LoadLevel(std::filesystem::path(options.dataRoot) / "levels" / "menu.json");
     Demo demo(world, out);
     out << "Seeker demo (saved progress: " << options.prefsPath << ")\n\n";
     world.Frame(kFrame);
+    demo.MainMenu();
+    demo.FreeReward();
+    out << "\n";
+    demo.ShopPurchase();
+    out << "\n";
+    demo.Unlock();
+    out << "\nInto the search game\n";
+    demo.Press("Canvas/Menu/Play");
+    demo.AwaitLoad();
+    out << "\n";
     demo.SelectionScreen();
     demo.Carousel();
     out << "\n";
@@ -139,12 +230,14 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     int best = world.Preferences().GetInt(BestScore::kKey, 0);
     int coins = world.Preferences().GetInt(RewardedVideoController::kCurrencyKey, 0);
     out << "  stored best score " << best << ", stored coins " << coins << "\n";
-    demo.Press("Canvas/EndGame/Menu");
-    demo.Frames(1);
+    out << "\nBack to the main menu\n";
+    demo.Press("Canvas/EndGame/MainMenu");
+    demo.AwaitLoad();
+    demo.MainMenu();
     out << "\nRestarting the game...\n";
     world.Reload();
     world.Frame(kFrame);
-    demo.SelectionScreen();
+    demo.MainMenu();
     out << "\nDemo finished.\n";
     return 0;
   } catch (const LevelError& e) {

@@ -6,10 +6,16 @@
 #include "audio/sound_player.h"
 #include "controls/gyro_checker.h"
 #include "core/audio.h"
+#include "core/particles.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
+#include "economy/lock_item.h"
 #include "economy/shop_controller.h"
+#include "economy/shop_item.h"
+#include "economy/time_based_item.h"
+#include "flow/loading_screen.h"
+#include "flow/visual_effects.h"
 #include "scanner/game2d.h"
 #include "search/best_score.h"
 #include "search/path_creater.h"
@@ -45,6 +51,12 @@ const ComponentRegistry& GameRegistry() {
     // Economy.
     r.Add(RewardedVideoController::StaticType());
     r.Add(ShopController::StaticType());
+    r.Add(LockItem::StaticType());
+    r.Add(ListItem::StaticType());
+    r.Add(ListOfList::StaticType());
+    r.Add(TimeBasedItem::StaticType());
+    r.Add(ShopItem::StaticType());
+    r.Add(ShopListItem::StaticType());
     // Audio.
     r.Add(AudioPlayer1::StaticType());
     r.Add(AudioPlayer2::StaticType());
@@ -53,6 +65,14 @@ const ComponentRegistry& GameRegistry() {
     r.Add(IAds::StaticType());
     r.Add(AdsManager::StaticType());
     r.Add(MediationManager::StaticType());
+    // Scene flow and effects.
+    r.Add(LoadingScreen::StaticType());
+    r.Add(LoadLevelOnClickAsync::StaticType());
+    r.Add(OpenUrl::StaticType());
+    r.Add(MoveTileTexture::StaticType());
+    r.Add(ParticleNoTimeScale::StaticType());
+    r.Add(ParticleSystem::StaticType());
+    r.Add(ParticleSystemRenderer::StaticType());
     return r;
   }();
   return registry;

@@ -25,3 +25,35 @@ TEST(FrameAllocations, SpineLevelWithAGameRunningAllocatesNothing) {
 
 }  // namespace
 }  // namespace seeker::testing
+
+#include "flow/loading_screen.h"
+#include "support/running_menu.h"
+
+namespace seeker::testing {
+namespace {
+
+TEST(FrameAllocations, MenuLevelAtRestAndWhileTheLoadingLabelAnimatesAllocatesNothing) {
+  RunningMenu menu;
+  // Warm-up: the ad service starts, the lava grows to its full size, the timers count.
+  menu.Frames(300);
+
+  AllocationCounter::Start();
+  menu.Frames(600);
+  long atRest = AllocationCounter::Stop();
+  EXPECT_EQ(atRest, 0);
+
+  // The dot animation, paused game and all; one cycle warms the label's buffer.
+  menu.world.GetScene().GetTime().timeScale = 0;
+  LoadingScreen* screen = LoadingScreen::Instance.Get();
+  ASSERT_NE(screen, nullptr);
+  screen->StartRoutine("LabelUpdate");
+  menu.Frames(300);
+  AllocationCounter::Start();
+  menu.Frames(600);
+  long animating = AllocationCounter::Stop();
+  EXPECT_EQ(animating, 0);
+  EXPECT_NE(screen->loadingLabel->Text(), "");
+}
+
+}  // namespace
+}  // namespace seeker::testing

@@ -1,0 +1,114 @@
+// Scenario commands for the wall clock, level loads by name and opened links.
+
+#include <cmath>
+#include <string>
+
+#include "app/lib/scenario.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "host/wall_clock.h"
+
+namespace seeker {
+
+namespace {
+
+SettableWallClock& ClockOf(ScenarioContext& ctx) {
+  SettableWallClock* clock = ctx.GetWorld().Clock();
+  if (!clock) throw ScenarioError("this world runs on the real clock");
+  return *clock;
+}
+
+std::string FormatLocal(std::int64_t ticks) {
+  const CivilTime t = CivilFromTicks(ticks);
+  std::string s;
+  AppendInt(s, t.year);
+  s += '-';
+  AppendTwoDigits(s, t.month);
+  s += '-';
+  AppendTwoDigits(s, t.day);
+  s += 'T';
+  AppendTwoDigits(s, t.hour);
+  s += ':';
+  AppendTwoDigits(s, t.minute);
+  s += ':';
+  AppendTwoDigits(s, t.second);
+  return s;
+}
+
+void PrintClock(ScenarioContext& ctx) {
+  SettableWallClock& clock = ClockOf(ctx);
+  const LocalDateTime now = LocalNow(&clock);
+  ctx.Print({{"local", Value(FormatLocal(now.ticks))},
+             {"zone", Value(clock.Zone())},
+             {"utcOffset", Value(static_cast<std::int64_t>(clock.UtcOffsetSeconds(now.utcTicks)))}});
+}
+
+}  // namespace
+
+void RegisterEconomyScenarioCommands() {
+  RegisterScenarioCommand("clock", "DATETIME [ZONE]", [](ScenarioContext& ctx, ScenarioArgs args) {
+    SettableWallClock& clock = ClockOf(ctx);
+    if (args.size() > 1) {
+      const std::string zone = ctx.ParseText(args[1]);
+      if (!clock.SetZone(zone)) throw ScenarioError("no time zone " + zone + " in the tz database");
+    }
+    const std::string text = ctx.ParseText(args[0]);
+    const std::optional<CivilTime> t = ParseCivilTime(text);
+    if (!t) throw ScenarioError("DATETIME is written 2026-03-29T01:59:30, got " + text);
+    clock.SetLocal(*t);
+    PrintClock(ctx);
+  });
+  RegisterScenarioCommand("clock-advance", "SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const double seconds = ctx.ParseNumber(args[0]);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
+      throw ScenarioError("SECONDS must be a number of seconds, got " + args[0]);
+    ClockOf(ctx).Advance(static_cast<std::int64_t>(std::llround(seconds * kTicksPerSecond)));
+    PrintClock(ctx);
+  });
+  RegisterScenarioCommand("get-clock", "", [](ScenarioContext& ctx, ScenarioArgs) { PrintClock(ctx); });
+
+  RegisterScenarioCommand("load-level", "NAME", [](ScenarioContext& ctx, ScenarioArgs args) {
+    ctx.GetWorld().Loads().LoadLevelAsync(ctx.ParseText(args[0]));
+  });
+  RegisterScenarioCommand("wait-load", "[MAX_FRAMES]", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const auto max = args.empty() ? 600 : ctx.ParseInt(args[0], 1, 1'000'000);
+    World& world = ctx.GetWorld();
+    std::int64_t frames = 0;
+    while (world.Loads().IsLoadingLevel() && frames < max) {
+      world.Frame(1.0f / 60.0f);
+      ++frames;
+    }
+    const bool ended = !world.Loads().IsLoadingLevel();
+    ctx.Expect(ended, "level load ended", Value(true), Value(ended));
+    ValueList problems;
+    for (const LevelProblem& p : world.Loads().LastProblems()) problems.emplace_back(p.ToString());
+    ctx.Print({{"frames", Value(frames)}, {"level", Value(world.LevelName())}, {"problems", Value(std::move(problems))}});
+  });
+  RegisterScenarioCommand("expect-level", "NAME", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const std::string name = ctx.ParseText(args[0]);
+    const std::string& current = ctx.GetWorld().LevelName();
+    ctx.Expect(current == name, "level", Value(name), Value(current));
+  });
+  RegisterScenarioCommand("expect-loading", "true|false", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const Value expected = ctx.ParseValue(args[0]);
+    if (!expected.As<bool>()) throw ScenarioError("expect-loading takes true or false");
+    const bool loading = ctx.GetWorld().Loads().IsLoadingLevel();
+    ctx.Expect(loading == *expected.As<bool>(), "level load in progress", expected, Value(loading));
+  });
+
+  RegisterScenarioCommand("expect-link", "URL|none", [](ScenarioContext& ctx, ScenarioArgs args) {
+    LinkOpener& links = ctx.GetWorld().Links();
+    ValueList opened;
+    for (const std::string& l : links.Opened()) opened.emplace_back(l);
+    if (args[0] == "none") {
+      ctx.Expect(opened.empty(), "links opened", Value(ValueList{}), Value(opened));
+    } else {
+      const std::string url = ctx.ParseText(args[0]);
+      ctx.Expect(opened.size() == 1 && links.Opened().front() == url, "links opened", Value(ValueList{Value(url)}),
+                 Value(opened));
+    }
+    links.Clear();
+  });
+}
+
+}  // namespace seeker

@@ -1,0 +1,31 @@
+#pragma once
+// Host services for moving between levels and out of the game: asynchronous
+// level loads by name, and opening a link with the device's link handler.
+
+#include <memory>
+#include <string_view>
+
+#include "core/routine.h"
+
+namespace seeker {
+
+class ILevelLoading {
+ public:
+  virtual ~ILevelLoading() = default;
+  /// Starts loading the level of that name; it replaces the current one (keeping the
+  /// objects kept across levels) at a frame boundary once it is read and checked. A
+  /// name the host does not know, or a level that fails its checks, is reported and
+  /// leaves the current level running; the operation is done either way.
+  virtual std::shared_ptr<const LoadOperation> LoadLevelAsync(std::string_view name) = 0;
+  /// True from a request until the frame boundary at which it ends.
+  virtual bool IsLoadingLevel() const = 0;
+};
+
+class ILinkOpener {
+ public:
+  virtual ~ILinkOpener() = default;
+  /// Opens an http or https link; anything else is refused with a log line.
+  virtual void OpenURL(std::string_view url) = 0;
+};
+
+}  // namespace seeker

@@ -1,0 +1,74 @@
+#pragma once
+// Consumable shop items with a stored quantity up to a maximum, and the one-time
+// shop entries that a first purchase unlocks.
+
+#include <cstdint>
+#include <string>
+
+#include "core/scene.h"
+#include "core/ui.h"
+#include "economy/shop_controller.h"
+
+namespace seeker {
+
+class ShopListItem : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+  static constexpr const char* kKeyPrefix = "shoplistitem_";
+
+  /// When false, the entry unlocks itself each time it is enabled.
+  bool lockOnStart = false;
+  bool available = false;
+  std::int32_t itemIndex = 0;
+
+  void Unlock();
+  void Lock();
+  std::string Key() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void UpdateLockUI(bool flag);
+  Handle<ShopController> sc;
+};
+
+class ShopItem : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  Handle<ShopListItem> unlockableItem;
+  bool available = false;
+  std::int32_t itemIndex = 0;
+  std::int32_t currentQuantity = 0;
+  std::int32_t maxQuantity = 9;
+  std::int32_t price = 100;
+  Handle<TextLabel> priceLabel;
+  Handle<TextLabel> quantityLabel;
+  bool hideQuantityOnDisable = false;
+  Handle<SceneObject> lockUI;
+  /// When not configured, the button on the item's own object.
+  Handle<Button> buyButton;
+
+  void ShowDialog();
+  void Buy();
+  void UseItem();
+  void Unlock();
+  void Lock();
+  void SetListItemIndex();
+  /// "shopitem_" + index + "_quantity".
+  std::string Key() const;
+
+  void OnEnable() override;
+  void OnBeforeFirstFrame() override;
+
+ private:
+  void UpdateQuantityLabel();
+  void UpdatePriceLabel();
+  void UpdateLockUI(bool flag);
+  Handle<ShopController> sc;
+};
+
+}  // namespace seeker

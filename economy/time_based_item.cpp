@@ -1,0 +1,158 @@
+#include "economy/time_based_item.h"
+
+#include <algorithm>
+
+#include "ads/ads_manager.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/services.h"
+#include "core/stored_moment.h"
+
+namespace seeker {
+
+const ComponentType& TimeBasedItem::StaticType() {
+  using T = TimeBasedItem;
+  static const ComponentType type = ComponentType::Builder<T>("TimeBasedItem")
+                                        .Field("itemIndex", &T::itemIndex)
+                                        .Field("timeBetweenOperations", &T::timeBetweenOperations)
+                                        .Field("available", &T::available)
+                                        .Field("rewardType", &T::rewardType)
+                                        .Field("timeIndicator", &T::timeIndicator)
+                                        .Field("availableEffect", &T::availableEffect)
+                                        .Field("timerLabel", &T::timerLabel)
+                                        .Private("vc", &T::vc)
+                                        .Operation("ShowUserDialog", &T::ShowUserDialog)
+                                        .Operation("OnVideoShown", &T::OnVideoShown)
+                                        .Build();
+  return type;
+}
+
+std::optional<LocalDateTime> ReadStoredMoment(IWallClock* clock, std::string_view text) {
+  std::optional<DecodedMoment> m = DecodeStoredMoment(text);
+  if (!m) return std::nullopt;
+  LocalDateTime t{m->ticks, m->ticks};
+  if (m->local) {
+    if (m->ticks < -kTicksPerDay || m->ticks > kMaxDateTimeTicks + kTicksPerDay) return std::nullopt;
+    t = clock ? ToLocal(*clock, m->ticks) : LocalDateTime{m->ticks, m->ticks};
+  }
+  if (t.ticks < 0 || t.ticks > kMaxDateTimeTicks) return std::nullopt;
+  return t;
+}
+
+std::string TimeBasedItem::Key() const {
+  std::string key = kKeyPrefix;
+  AppendInt(key, itemIndex);
+  return key;
+}
+
+void TimeBasedItem::OnCreate() { UpdateEffect(); }
+
+void TimeBasedItem::OnBeforeFirstFrame() {
+  vc = RewardedVideoController::Instance.Get();
+  if (!vc) Log::Error("RewardedVideoController not found!");
+  CheckLastTimeOnStart();
+}
+
+void TimeBasedItem::CheckLastTimeOnStart() {
+  IWallClock* clock = GetHost().Find<IWallClock>();
+  IPreferences* prefs = GetHost().Find<IPreferences>();
+  currentDate = LocalNow(clock);
+  const std::string text = prefs ? prefs->GetString(Key(), EncodeStoredMoment(currentDate.utcTicks))
+                                 : EncodeStoredMoment(currentDate.utcTicks);
+  std::optional<LocalDateTime> stored = ReadStoredMoment(clock, text);
+  // A stored value that is no moment, or one further ahead than a clock set back
+  // by a day could explain, would hold the reward back for good: such an item is
+  // available, and its next collection stores a sound moment.
+  const double periodSeconds = std::clamp(static_cast<double>(timeBetweenOperations), 0.0, 1e11);
+  const std::int64_t period = static_cast<std::int64_t>((periodSeconds == periodSeconds ? periodSeconds : 0) * kTicksPerSecond);
+  if (stored && stored->ticks - currentDate.ticks > std::max<std::int64_t>(period, 0) + kTicksPerDay)
+    stored.reset();
+  if (!stored) {
+    oldDate = LocalDateTime{currentDate.ticks - std::max<std::int64_t>(period, 0), currentDate.utcTicks};
+    difference = currentDate.ticks - oldDate.ticks;
+    available = true;
+    if (FillSprite* fill = timeIndicator.Get()) fill->SetFillAmount(1);
+    UpdateEffect();
+    return;
+  }
+  oldDate = *stored;
+  if (!(oldDate == currentDate)) {
+    difference = currentDate.ticks - oldDate.ticks;
+    if (static_cast<double>(difference) / kTicksPerSecond >= static_cast<double>(timeBetweenOperations)) {
+      available = true;
+      if (FillSprite* fill = timeIndicator.Get()) fill->SetFillAmount(1);
+    } else {
+      available = false;
+      if (FillSprite* fill = timeIndicator.Get()) fill->SetFillAmount(0);
+    }
+  }
+  UpdateEffect();
+}
+
+void TimeBasedItem::OnFrame() { UpdateIndicator(); }
+
+void TimeBasedItem::UpdateIndicator() {
+  currentDate = LocalNow(GetHost().Find<IWallClock>());
+  if (!available) {
+    difference = currentDate.ticks - oldDate.ticks;
+    const float fraction = ElapsedFloat() / timeBetweenOperations;
+    float shown;
+    if (FillSprite* fill = timeIndicator.Get()) {
+      fill->SetFillAmount(fraction);
+      shown = fill->FillAmount();
+    } else {
+      shown = fraction >= 1 ? 1.0f : 0.0f;
+    }
+    if (shown >= 1) {
+      available = true;
+      UpdateEffect();
+    }
+  }
+  UpdateTimer();
+}
+
+void TimeBasedItem::UpdateTimer() {
+  TextLabel* label = timerLabel.Get();
+  if (!label || available) return;
+  label->SetText(RewardedVideoController::SecondsToTime(timeBetweenOperations - ElapsedFloat()));
+}
+
+void TimeBasedItem::UpdateEffect() {
+  SetActive(availableEffect, available);
+  TextLabel* label = timerLabel.Get();
+  if (!label) return;
+  if (rewardType == TypeOfReward::Video) label->Owner().SetActive(!available);
+  else if (rewardType == TypeOfReward::Free && available) label->SetText("FREE!");
+}
+
+void TimeBasedItem::ShowUserDialog() {
+  RewardedVideoController* controller = vc.Get();
+  if (!controller) return;
+  if (available) {
+    controller->ShowRewardDialog(rewardType);
+    controller->SetTimeBasedItem(this);
+  } else {
+    controller->PlaySound(controller->denySound);
+  }
+}
+
+void TimeBasedItem::OnVideoShown() {
+  if (!available) return;
+  if (RewardedVideoController* controller = RewardedVideoController::Instance.Get()) {
+    controller->AddCurrency(rewardType == TypeOfReward::Free ? controller->freeRewardAmount
+                                                             : controller->videoRewardAmount,
+                            -1);
+  }
+  UpdateLastTime();
+  available = false;
+  UpdateEffect();
+  AdsManager::OnRewardedVideoShown.Unsubscribe(Callback::Bind<&TimeBasedItem::OnVideoShown>(this));
+}
+
+void TimeBasedItem::UpdateLastTime() {
+  if (IPreferences* prefs = GetHost().Find<IPreferences>())
+    prefs->SetString(Key(), EncodeStoredMoment(currentDate.utcTicks));
+  oldDate = currentDate;
+}
+
+}  // namespace seeker

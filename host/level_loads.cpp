@@ -1,0 +1,99 @@
+#include "host/level_loads.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "core/host.h"
+#include "core/log.h"
+#include "host/assets.h"
+#include "host/level_names.h"
+
+namespace seeker {
+
+LevelLoads::LevelLoads(const ComponentRegistry& registry, LevelLoadSettings settings)
+    : registry_(registry), settings_(std::move(settings)) {}
+
+LevelLoads::~LevelLoads() {
+  for (Pending& p : queue_)
+    if (p.checked.valid()) p.checked.wait();
+}
+
+void LevelLoads::Abandon() {
+  for (Pending& p : queue_) {
+    if (p.checked.valid()) p.checked.wait();
+    p.operation->Finish();
+  }
+  queue_.clear();
+}
+
+std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view name) {
+  // A second tap on the same button while its load runs would load the level twice over.
+  for (const Pending& pending : queue_)
+    if (pending.name == name) return pending.operation;
+  Pending& p = queue_.emplace_back();
+  p.name = std::string(name);
+  p.operation = std::make_shared<LoadOperation>();
+  if (queue_.size() == 1) StartWorker(p);
+  return p.operation;
+}
+
+void LevelLoads::StartWorker(Pending& pending) {
+  pending.started = true;
+  pending.checked = std::async(std::launch::async, &LevelLoads::Check, this, pending.name);
+}
+
+LevelLoads::Checked LevelLoads::Check(const std::string& name) {
+  Checked c;
+  try {
+    c.file = ResolveLevelName(settings_.levelsDir, name);
+    std::ifstream in(c.file, std::ios::binary);
+    c.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
+    if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
+    // A scratch scene whose batch is never closed: its components are made and
+    // their fields set and checked, but none of them is ever created or run.
+    Host host;
+    host.Provide<IAssets>(checkAssets_.get());
+    Scene scratch(host);
+    scratch.BeginBatch();
+    LoadLevelText(scratch, registry_, checkAssets_.get(), c.text, c.file.string());
+  } catch (const LevelError& e) {
+    c.problems = e.Problems();
+  } catch (const std::exception& e) {
+    c.problems.push_back(LevelProblem{c.file.string(), "", "", "", e.what()});
+  }
+  return c;
+}
+
+std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* assets) {
+  if (queue_.empty()) return std::nullopt;
+  Pending& front = queue_.front();
+  ++front.boundaries;
+  if (settings_.deterministic) {
+    if (front.boundaries < 2) return std::nullopt;
+    front.checked.wait();
+  } else if (front.checked.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  Checked c = front.checked.get();
+  std::optional<LevelInfo> started;
+  if (c.problems.empty()) {
+    scene.DestroyLevelObjects();
+    if (settings_.beforeLevel) settings_.beforeLevel();
+    try {
+      started = LoadLevelText(scene, registry_, assets, c.text, c.file.string());
+      started->file = c.file;
+    } catch (const LevelError& e) {
+      c.problems = e.Problems();
+    }
+  }
+  for (const LevelProblem& p : c.problems) Log::Error("Level \"" + front.name + "\" not loaded: " + p.ToString());
+  lastProblems_ = std::move(c.problems);
+  front.operation->Finish();
+  queue_.pop_front();
+  if (!queue_.empty()) StartWorker(queue_.front());
+  return started;
+}
+
+}  // namespace seeker

@@ -1,0 +1,85 @@
+#pragma once
+// Asynchronous level loads by name. A worker thread reads the level file and
+// checks it in a scratch scene that never runs; the main thread, at a frame
+// boundary, replaces the current level with it (keeping the objects kept across
+// levels), or reports the loader's problems and leaves the current level running.
+// Loads requested together run one after another; a request for a level whose
+// load is still pending joins that load.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/audio.h"
+#include "core/level_flow.h"
+#include "core/reflect.h"
+#include "core/scene.h"
+#include "host/level_loader.h"
+
+namespace seeker {
+
+struct LevelLoadSettings {
+  /// The folder of the level files.
+  std::filesystem::path levelsDir;
+  /// Where the worker finds assets while it checks a level (a store of its own).
+  std::filesystem::path assetsDir;
+  /// Headless runs: a load ends exactly at the second frame boundary after its
+  /// request, the main thread waiting for the worker if need be, so that runs
+  /// repeat frame for frame. Otherwise a load ends at the first boundary after
+  /// the worker is done.
+  bool deterministic = true;
+  /// Runs on the main thread once the old level is gone and before the new one is
+  /// made (the host puts per-level state such as the fog back to its defaults).
+  std::function<void()> beforeLevel;
+};
+
+class LevelLoads : public ILevelLoading {
+ public:
+  LevelLoads(const ComponentRegistry& registry, LevelLoadSettings settings);
+  ~LevelLoads() override;
+  LevelLoads(const LevelLoads&) = delete;
+  LevelLoads& operator=(const LevelLoads&) = delete;
+
+  std::shared_ptr<const LoadOperation> LoadLevelAsync(std::string_view name) override;
+  bool IsLoadingLevel() const override { return !queue_.empty(); }
+
+  /// At a frame boundary: ends the front load if it is due and checked. Returns the
+  /// level that replaced the current one, if one did.
+  std::optional<LevelInfo> AtFrameBoundary(Scene& scene, IAssets* assets);
+  /// Drops every load not yet ended (a restart, a level loaded at once); their operations end.
+  void Abandon();
+  /// Problems of the last load that was refused (empty after one that started).
+  const std::vector<LevelProblem>& LastProblems() const { return lastProblems_; }
+
+ private:
+  struct Checked {
+    std::filesystem::path file;
+    std::string text;
+    std::vector<LevelProblem> problems;
+  };
+  struct Pending {
+    std::string name;
+    std::shared_ptr<LoadOperation> operation;
+    std::future<Checked> checked;
+    bool started = false;
+    int boundaries = 0;
+  };
+  void StartWorker(Pending& pending);
+  Checked Check(const std::string& name);
+
+  const ComponentRegistry& registry_;
+  LevelLoadSettings settings_;
+  std::deque<Pending> queue_;
+  // Used by the worker only (one worker at a time), never by the main thread.
+  std::unique_ptr<IAssets> checkAssets_;
+  std::vector<LevelProblem> lastProblems_;
+};
+
+}  // namespace seeker

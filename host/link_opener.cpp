@@ -1,0 +1,54 @@
+#include "host/link_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <thread>
+
+#include "core/log.h"
+
+extern char** environ;
+
+namespace seeker {
+
+bool IsOpenableLink(std::string_view url) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  std::size_t rest = 0;
+  if (lower(url.substr(0, 7)) == "http://") rest = 7;
+  else if (lower(url.substr(0, 8)) == "https://") rest = 8;
+  else return false;
+  if (url.size() == rest || url[rest] == '/') return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+void LinkOpener::OpenURL(std::string_view url) {
+  if (!IsOpenableLink(url)) {
+    Log::Warning("Link refused (only http and https links open): " + std::string(url));
+    return;
+  }
+  opened_.emplace_back(url);
+  if (!launch_) return;
+  std::string link(url);
+  char program[] = "xdg-open";
+  char* argv[] = {program, link.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    Log::Warning("Could not start xdg-open to open a link");
+    return;
+  }
+  // The handler exits on its own; a waiter reaps it so no zombie is left.
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+}
+
+}  // namespace seeker

@@ -1,0 +1,31 @@
+#pragma once
+// Opening links with the desktop's link handler (xdg-open), started with a fixed
+// argument list and never through a shell; http and https links only. Headless,
+// links are only recorded.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/level_flow.h"
+
+namespace seeker {
+
+class LinkOpener : public ILinkOpener {
+ public:
+  /// With `launch` false (headless), links are recorded and not opened.
+  explicit LinkOpener(bool launch) : launch_(launch) {}
+  void OpenURL(std::string_view url) override;
+  /// Every link accepted, in order.
+  const std::vector<std::string>& Opened() const { return opened_; }
+  void Clear() { opened_.clear(); }
+
+ private:
+  bool launch_;
+  std::vector<std::string> opened_;
+};
+
+/// True for an http:// or https:// link with a host and no spaces or control characters.
+bool IsOpenableLink(std::string_view url);
+
+}  // namespace seeker

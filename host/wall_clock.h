@@ -1,0 +1,56 @@
+#pragma once
+// The wall clock from the C library's tz database: the TZ setting decides the
+// device's zone. The system clock tells real time; the settable clock (headless
+// runs and tests) tells a time that is set, and moves only when advanced, so that
+// nothing depends on today's date or the machine's zone.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+
+namespace seeker {
+
+/// Offset east of UTC, in seconds, of the zone that TZ names now, at a UTC moment.
+std::int64_t ZoneOffsetSeconds(std::int64_t utcTicks);
+
+class SystemWallClock : public IWallClock {
+ public:
+  std::int64_t UtcNowTicks() override;
+  std::int64_t UtcOffsetSeconds(std::int64_t utcTicks) override { return ZoneOffsetSeconds(utcTicks); }
+};
+
+class SettableWallClock : public IWallClock {
+ public:
+  /// Starts at 2026-01-01 12:00:00 UTC in the zone "UTC".
+  SettableWallClock();
+  ~SettableWallClock() override;
+  SettableWallClock(const SettableWallClock&) = delete;
+  SettableWallClock& operator=(const SettableWallClock&) = delete;
+
+  std::int64_t UtcNowTicks() override { return utcTicks_; }
+  std::int64_t UtcOffsetSeconds(std::int64_t utcTicks) override { return ZoneOffsetSeconds(utcTicks); }
+
+  /// Makes `zone` (a tz database name such as "Europe/Berlin") the device's zone
+  /// for the whole process (TZ). False when the database has no such zone.
+  bool SetZone(const std::string& zone);
+  const std::string& Zone() const { return zone_; }
+  void SetUtc(std::int64_t utcTicks) { utcTicks_ = utcTicks; }
+  /// Sets the clock to a local wall-clock time of the current zone. A time that a
+  /// daylight-saving change skips, or shows twice, resolves as the C library's mktime does.
+  void SetLocal(const CivilTime& local);
+  /// Moves the clock on (negative: back).
+  void Advance(std::int64_t ticks) { utcTicks_ += ticks; }
+
+ private:
+  std::int64_t utcTicks_;
+  std::string zone_;
+  std::optional<std::string> savedTz_;
+};
+
+/// "2026-03-29T01:59:30" (seconds optional); nothing when it is not such a date-time.
+std::optional<CivilTime> ParseCivilTime(std::string_view text);
+
+}  // namespace seeker

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "core/stored_moment.h"
+#include "economy_fixture.h"
+
+namespace seeker::testing {
+namespace {
+
+class TimeBased : public EconomyFixture {
+ protected:
+  void Build() {
+    Begin();
+    Controller().noLockItems = true;
+    free = &Timed(0, TypeOfReward::Free, "Gift");
+    video = &Timed(1, TypeOfReward::Video, "Film");
+    End();
+    Frames(1);
+  }
+  void Restart() {
+    scene = std::make_unique<Scene>(host, 1);
+    ProgramState::Reset();
+    facade = nullptr;
+    adsStarted = false;
+    rvc = nullptr;
+    Build();
+  }
+  TimeBasedItem* free = nullptr;
+  TimeBasedItem* video = nullptr;
+};
+
+TEST_F(TimeBased, FreeRewardIsPaidOnceAndRenewsAnHourLaterAcrossARestart) {
+  Build();
+  // No stored moment: the timer starts now and waits a full period.
+  EXPECT_FALSE(free->available);
+  EXPECT_EQ(free->timerLabel->Text(), "60m:00s");
+  clock.Advance(kTicksPerSecond * 9 / 10);
+  Frames(1);
+  EXPECT_EQ(free->timerLabel->Text(), "59m:59s");
+  clock.Advance(3600 * kTicksPerSecond);
+  Frames(1);
+  ASSERT_TRUE(free->available);
+  EXPECT_EQ(free->timerLabel->Text(), "FREE!");
+  EXPECT_TRUE(free->availableEffect->ActiveSelf());
+  free->ShowUserDialog();
+  EXPECT_EQ(rvc->rewardAmountLabel->Text(), "+500");
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+  EXPECT_EQ(Stored("shopcurrency"), 500);
+  EXPECT_FALSE(free->available);
+  EXPECT_FALSE(rvc->rewardDialogUI->ActiveSelf());
+  const std::string stored = prefs->GetString("timebaseditem_0");
+  EXPECT_EQ(stored, EncodeStoredMoment(clock.UtcNowTicks() - static_cast<std::int64_t>(0.1 * kTicksPerSecond)));
+  // Tapping again while waiting only plays the deny sound.
+  free->ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+
+  clock.Advance(1800 * kTicksPerSecond);
+  Restart();
+  EXPECT_FALSE(free->available);
+  clock.Advance(1800 * kTicksPerSecond);
+  Restart();
+  EXPECT_TRUE(free->available);  // "at least" the period
+  EXPECT_EQ(rvc->currency, 500);
+}
+
+TEST_F(TimeBased, VideoRewardIsPaidOnceWhenWatchedAndNotAtAllWhenClosedEarly) {
+  prefs->SetString("timebaseditem_1", EncodeStoredMoment(clock.UtcNowTicks() - 3600 * kTicksPerSecond));
+  Build();
+  ASSERT_TRUE(video->available);
+  EXPECT_FALSE(video->timerLabel->Owner().ActiveSelf());
+  video->ShowUserDialog();
+  EXPECT_EQ(rvc->rewardAmountLabel->Text(), "+2000");
+  rvc->RewardDialogYes();
+  ads->CloseEarly();
+  EXPECT_EQ(rvc->currency, 0);
+  EXPECT_TRUE(video->available);
+  EXPECT_FALSE(rvc->rewardDialogUI->ActiveSelf());
+
+  video->ShowUserDialog();
+  rvc->RewardDialogYes();
+  ads->WatchToEnd();
+  EXPECT_EQ(rvc->currency, 2000);
+  EXPECT_FALSE(video->available);
+  EXPECT_TRUE(video->timerLabel->Owner().ActiveSelf());
+  // A later video pays nothing for it.
+  AdsManager::ShowRewarded();
+  ads->WatchToEnd();
+  EXPECT_EQ(rvc->currency, 2000);
+}
+
+TEST_F(TimeBased, TwoItemsTappedBeforeOneVideoArePaidForOnlyOnce) {
+  const std::string past = EncodeStoredMoment(clock.UtcNowTicks() - 7200 * kTicksPerSecond);
+  prefs->SetString("timebaseditem_0", past);
+  prefs->SetString("timebaseditem_1", past);
+  Build();
+  free->rewardType = TypeOfReward::Video;
+  free->ShowUserDialog();
+  video->ShowUserDialog();
+  rvc->RewardDialogYes();
+  ads->WatchToEnd();
+  EXPECT_EQ(rvc->currency, 2000);
+  EXPECT_TRUE(free->available);
+}
+
+TEST_F(TimeBased, AMomentStoredBeforeADaylightSavingChangeIsReadShiftedByIt) {
+  ASSERT_TRUE(clock.SetZone("Europe/Berlin"));
+  clock.SetLocal({2026, 3, 29, 1, 30, 0});
+  prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks()));
+  // Half an hour of real time later the local clock reads 03:00: an hour and a half on the wall.
+  clock.Advance(1800 * kTicksPerSecond);
+  Build();
+  EXPECT_TRUE(free->available);
+  EXPECT_NEAR(free->ElapsedSeconds(), 5400, 1);
+}
+
+class BadMoment : public TimeBased, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadMoment, NeverHoldsTheRewardBack) {
+  prefs->SetString("timebaseditem_0", GetParam());
+  Build();
+  EXPECT_TRUE(free->available);
+  free->ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+  auto decoded = DecodeStoredMoment(prefs->GetString("timebaseditem_0"));
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->local);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadMoment,
+                         ::testing::Values("garbage", "", "12.5", "-1",  // -1: local bit, ticks far past 9999
+                                           "3155378975999999999"));       // 9999-12-31: ages ahead
+
+TEST_F(TimeBased, AClockSetBackWaitsUntilItPassesTheStoredMomentPlusThePeriod) {
+  prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks() + 600 * kTicksPerSecond));
+  Build();
+  EXPECT_FALSE(free->available);
+  EXPECT_EQ(free->timeIndicator->FillAmount(), 0);
+  EXPECT_EQ(free->timerLabel->Text(), "1h:10m");
+}
+
+// ------------------------------------------------------------------ shop
+
+class Shop : public EconomyFixture {
+ protected:
+  void Build(int storedQuantity = -100) {
+    if (storedQuantity != -100) prefs->SetInt("shopitem_4_quantity", storedQuantity);
+    Begin();
+    SceneObject& o = Object("Shop");
+    shop = &o.AddComponent<ShopController>();
+    shop->shopUI = &Object("Screen", &o, false);
+    shop->dialogUI = &Object("Dialog", &o, false);
+    shop->lockUI = &Object("EntryLock", &o, false);
+    shop->buyPriceLabel = &Label("BuyPrice", &o);
+    shop->successSound = &success;
+    shop->denySound = &deny;
+    SceneObject& itemObject = Object("Potion", &o);
+    item = &itemObject.AddComponent<ShopItem>();
+    itemObject.AddComponent<Button>();
+    item->itemIndex = 4;
+    item->maxQuantity = 3;
+    item->price = 100;
+    item->quantityLabel = &Label("Quantity", &itemObject);
+    item->priceLabel = &Label("Price", &itemObject);
+    item->lockUI = &Object("Lock", &itemObject, false);
+    entry = &Object("Entry", &o).AddComponent<ShopListItem>();
+    entry->lockOnStart = true;
+    item->unlockableItem = entry;
+    End();
+    Frames(1);
+  }
+  ShopController* shop = nullptr;
+  ShopItem* item = nullptr;
+  ShopListItem* entry = nullptr;
+};
+
+TEST_F(Shop, BuysToTheMaximumStockAndLocksThere) {
+  prefs->SetInt("shopcurrency", 300);
+  Build();
+  EXPECT_TRUE(item->available);
+  EXPECT_EQ(item->priceLabel->Text(), "100");
+  EXPECT_EQ(entry->itemIndex, 4);
+  EXPECT_FALSE(entry->available);
+  for (int i = 0; i < 3; ++i) {
+    item->ShowDialog();
+    shop->DialogYes();
+  }
+  EXPECT_EQ(item->currentQuantity, 3);
+  EXPECT_EQ(Stored("shopitem_4_quantity"), 3);
+  EXPECT_EQ(shop->currency, 0);
+  EXPECT_EQ(Stored("shopcurrency"), 0);
+  EXPECT_FALSE(item->available);
+  EXPECT_TRUE(item->lockUI->ActiveSelf());
+  EXPECT_FALSE(item->buyButton->Interactable());
+  EXPECT_EQ(item->quantityLabel->Text(), "3");
+  // The first purchase unlocked the entry and stored it under the item's index.
+  EXPECT_TRUE(entry->available);
+  EXPECT_EQ(Stored("shoplistitem_4"), 1);
+  EXPECT_EQ(Played(success), 3);
+  // At the maximum: the dialog closes with the success sound, and nothing is bought.
+  shop->currency = 1000;
+  shop->DialogYes();
+  EXPECT_EQ(item->currentQuantity, 3);
+  EXPECT_EQ(shop->currency, 1000);
+  EXPECT_EQ(Played(success), 4);
+  // Using one leaves it unbuyable until it is next enabled.
+  item->UseItem();
+  EXPECT_EQ(Stored("shopitem_4_quantity"), 2);
+  EXPECT_FALSE(item->available);
+  item->Owner().SetActive(false);
+  item->Owner().SetActive(true);
+  EXPECT_TRUE(item->available);
+}
+
+TEST_F(Shop, AShortBalanceIsRefusedWithTheDenySound) {
+  prefs->SetInt("shopcurrency", 99);
+  Build();
+  item->ShowDialog();
+  shop->DialogYes();
+  EXPECT_EQ(Played(deny), 1);
+  EXPECT_TRUE(shop->dialogUI->ActiveSelf());
+  EXPECT_EQ(item->currentQuantity, 0);
+  EXPECT_EQ(Stored("shopcurrency"), 99);
+  shop->currency = 100;
+  shop->DialogYes();
+  EXPECT_EQ(shop->currency, 0);
+  EXPECT_EQ(item->currentQuantity, 1);
+}
+
+TEST_F(Shop, StoredQuantitiesOutsideTheStockAreNotBuyable) {
+  for (int stored : {-1, 3, 9}) {
+    ProgramState::Reset();
+    facade = nullptr;
+    adsStarted = false;
+    scene = std::make_unique<Scene>(host, 1);
+    Build(stored);
+    EXPECT_FALSE(item->available) << stored;
+    EXPECT_TRUE(item->lockUI->ActiveSelf()) << stored;
+    shop->currency = 1000;
+    item->Buy();
+    EXPECT_EQ(Stored("shopitem_4_quantity"), stored);
+  }
+}
+
+TEST_F(Shop, DialogYesWithoutACurrentItemIsRefused) {
+  prefs->SetInt("shopcurrency", 500);
+  Build();
+  shop->DialogYes();
+  EXPECT_EQ(Played(deny), 1);
+  EXPECT_EQ(shop->currency, 500);
+}
+
+TEST_F(Shop, ThePriceLabelIsRefreshedOnlyWhenTheItemChanges) {
+  Build();
+  item->ShowDialog();
+  EXPECT_EQ(shop->buyPriceLabel->Text(), "100");
+  item->price = 250;
+  item->ShowDialog();
+  EXPECT_EQ(shop->buyPriceLabel->Text(), "100");
+}
+
+TEST_F(Shop, TheShopAndTheControllerKeepOneBalance) {
+  prefs->SetInt("shopcurrency", 1000);
+  Begin();
+  Controller().noLockItems = true;
+  End();
+  Build();
+  item->ShowDialog();
+  shop->DialogYes();
+  EXPECT_EQ(rvc->currency, 900);
+  rvc->AddCurrency(50, -1);
+  EXPECT_EQ(shop->currency, 950);
+  EXPECT_EQ(Stored("shopcurrency"), 950);
+}
+
+}  // namespace
+}  // namespace seeker::testing

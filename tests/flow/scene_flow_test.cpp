@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ads/ads_fixture.h"
+#include "app/lib/registry.h"
+#include "core/particles.h"
+#include "flow/loading_screen.h"
+#include "flow/visual_effects.h"
+#include "host/level_names.h"
+#include "host/link_opener.h"
+#include "host/world.h"
+
+namespace seeker::testing {
+namespace {
+
+// ------------------------------------------------------------------ level loads by name
+
+class LevelLoadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::StartCapture();
+    root = std::filesystem::temp_directory_path() / ("seeker_loads_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "levels");
+    std::filesystem::create_directories(root / "assets");
+    Write("first", R"({"objects": [{"name": "Kept", "components": [{"type": "LoadingScreen", "fields":
+        {"dontDestroy": true, "loadingScreen": "Kept/Overlay", "loadingLabel": "Kept/Overlay/Label:TextLabel"}}],
+        "children": [{"name": "Overlay", "active": false, "children": [{"name": "Label",
+        "components": [{"type": "TextLabel"}]}]}]}, {"name": "FirstOnly"}]})");
+    Write("second", R"({"objects": [{"name": "SecondOnly"}]})");
+    Write("broken", R"({"objects": [{"name": "Bad", "components": [{"type": "TextLabel", "fields": {"txet": 1}}]}]})");
+    WorldOptions options;
+    options.dataRoot = root;
+    world = std::make_unique<World>(GameRegistry(), options);
+    world->LoadLevel(root / "levels" / "first.json");
+    world->Frame(kStep);
+  }
+  void TearDown() override {
+    world.reset();
+    std::filesystem::remove_all(root);
+    Log::StopCapture();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(root / "levels" / (name + ".json")) << text;
+  }
+  static constexpr float kStep = 1.0f / 60;
+  std::filesystem::path root;
+  std::unique_ptr<World> world;
+};
+
+TEST_F(LevelLoadsTest, ReplacesTheLevelAtTheSecondBoundaryKeepingKeptObjects) {
+  auto load = world->Loads().LoadLevelAsync("second");
+  EXPECT_EQ(world->Loads().LoadLevelAsync("second"), load);
+  EXPECT_TRUE(world->Loads().IsLoadingLevel());
+  world->Frame(kStep);
+  EXPECT_TRUE(world->Loads().IsLoadingLevel());
+  EXPECT_FALSE(load->IsDone());
+  EXPECT_NE(world->GetScene().FindPath("FirstOnly"), nullptr);
+  EXPECT_TRUE(LoadingScreen::Instance->isShown);
+  world->Frame(kStep);
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_FALSE(world->Loads().IsLoadingLevel());
+  EXPECT_EQ(world->LevelName(), "second");
+  EXPECT_EQ(world->GetScene().FindPath("FirstOnly"), nullptr);
+  EXPECT_NE(world->GetScene().FindPath("SecondOnly"), nullptr);
+  ASSERT_NE(world->GetScene().FindPath("Kept"), nullptr);
+  EXPECT_FALSE(LoadingScreen::Instance->isShown);
+  // A reload starts the level that runs now.
+  world->Reload();
+  EXPECT_NE(world->GetScene().FindPath("SecondOnly"), nullptr);
+}
+
+class RefusedLoad : public LevelLoadsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedLoad, IsReportedAndLeavesTheCurrentLevelRunning) {
+  auto load = world->Loads().LoadLevelAsync(GetParam());
+  world->Frame(kStep);
+  world->Frame(kStep);
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(world->LevelName(), "first");
+  EXPECT_NE(world->GetScene().FindPath("FirstOnly"), nullptr);
+  EXPECT_FALSE(world->Loads().LastProblems().empty());
+  bool logged = false;
+  for (const LogLine& l : Log::Captured())
+    logged |= l.level == LogLevel::Error && l.text.find("not loaded") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedLoad,
+                         ::testing::Values("broken", "nowhere", "", "../levels/second", "sub/second", "a\\b"));
+
+TEST(LevelNames, ResolveToFilesUnderTheLevelsFolderOnly) {
+  const std::filesystem::path levels = std::filesystem::path(SEEKER_SOURCE_DIR) / "levels";
+  EXPECT_EQ(ResolveLevelName(levels, "menu"), levels / "menu.json");
+  EXPECT_THROW(ResolveLevelName(levels, ".."), LevelError);
+  EXPECT_THROW(ResolveLevelName(levels, "menu.json/.."), LevelError);
+}
+
+// ------------------------------------------------------------------ links
+
+TEST(Links, OnlyHttpAndHttpsWithAHostOpen) {
+  for (const char* good : {"http://example.org", "https://example.org/a?b=c", "HTTPS://Example.org"})
+    EXPECT_TRUE(IsOpenableLink(good)) << good;
+  for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "https://", "https:///x", "ftp://x",
+                          "https://a b", "https://a\nb", "-https://x", " https://x", "httpsx://x"})
+    EXPECT_FALSE(IsOpenableLink(bad)) << bad;
+  Log::StartCapture();
+  LinkOpener links(false);
+  links.OpenURL("mailto:someone@example.org");
+  links.OpenURL("https://example.org");
+  EXPECT_EQ(links.Opened(), std::vector<std::string>{"https://example.org"});
+  ASSERT_FALSE(Log::Captured().empty());
+  EXPECT_EQ(Log::Captured().front().level, LogLevel::Warning);
+  Log::StopCapture();
+}
+
+// ------------------------------------------------------------------ loading screen, clicks, effects
+
+class Flow : public AdsFixture {
+ protected:
+  void SetUp() override {
+    AdsFixture::SetUp();
+    host.Provide<ILevelLoading>(&loads);
+    host.Provide<ILinkOpener>(&links);
+  }
+  LoadingScreen& Screen(bool keep, const char* name = "Loading") {
+    scene->BeginBatch();
+    SceneObject& o = scene->CreateObject(name);
+    LoadingScreen& s = o.AddComponent<LoadingScreen>();
+    s.dontDestroy = keep;
+    SceneObject& overlay = scene->CreateObject("Overlay", &o);
+    s.loadingScreen = &overlay;
+    s.loadingLabel = &scene->CreateObject("Label", &overlay).AddComponent<TextLabel>();
+    scene->EndBatch();
+    return s;
+  }
+  struct FakeLoads : ILevelLoading {
+    std::shared_ptr<const LoadOperation> LoadLevelAsync(std::string_view name) override {
+      requests.emplace_back(name);
+      current = std::make_shared<LoadOperation>();
+      return current;
+    }
+    bool IsLoadingLevel() const override { return current && !current->IsDone(); }
+    std::vector<std::string> requests;
+    std::shared_ptr<LoadOperation> current;
+  } loads;
+  LinkOpener links{false};
+};
+
+TEST_F(Flow, AKeptLoadingScreenServesTheRunAndLaterOnesRemoveThemselves) {
+  LoadingScreen& first = Screen(true);
+  EXPECT_FALSE(first.loadingScreen->ActiveSelf());
+  EXPECT_EQ(first.loadingLabel->Text(), "Loading");
+  Handle<LoadingScreen> second = &Screen(true, "Loading2");
+  Step();
+  EXPECT_EQ(LoadingScreen::Instance.Get(), &first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(scene->FindPath("Loading2"), nullptr);
+  EXPECT_TRUE(first.Owner().KeepAcrossLevels());
+}
+
+TEST_F(Flow, ALoadButtonLoadsAndAsksForOneInterstitialPerPacingPeriod) {
+  scene->BeginBatch();
+  auto& facade = scene->CreateObject("Ads").AddComponent<AdsManager>();
+  facade.timeBetweenIntBanner = 60;
+  auto& provider = scene->CreateObject("Provider").AddComponent<FakeAds>();
+  scene->EndBatch();
+  provider.InitAds();
+  LoadingScreen& screen = Screen(false);
+  auto& button = scene->CreateObject("Play").AddComponent<LoadLevelOnClickAsync>();
+  button.OnClick();
+  EXPECT_TRUE(loads.requests.empty());
+  EXPECT_EQ(provider.interstitialShows, 0);
+  button.levelName = "spine";
+  button.OnClick();
+  EXPECT_EQ(loads.requests.size(), 1u);
+  EXPECT_EQ(provider.interstitialShows, 1);
+
+  // The dots, on real time, at time scale 0, while the load runs.
+  scene->GetTime().timeScale = 0;
+  Step(0.5f);
+  EXPECT_TRUE(screen.isShown);
+  EXPECT_EQ(screen.loadingLabel->Text(), "Loading");
+  Step(0.5f);
+  Step(0.1f);
+  EXPECT_EQ(screen.loadingLabel->Text(), "Loading.");
+  loads.current->Finish();
+  Step(0.1f);
+  EXPECT_FALSE(screen.isShown);
+  EXPECT_EQ(screen.loadingLabel->Text(), "Loading");
+  Run(5);
+  EXPECT_EQ(screen.loadingLabel->Text(), "Loading");
+
+  // Each click loads; within one pacing period only the first asks the provider for an interstitial.
+  button.OnClick();
+  EXPECT_EQ(loads.requests.size(), 2u);
+  EXPECT_EQ(provider.interstitialShows, 1);
+}
+
+TEST_F(Flow, ALinkButtonOffForThisPlatformIsNeverActiveInAFrame) {
+  scene->BeginBatch();
+  auto& hidden = scene->CreateObject("Store").AddComponent<OpenUrl>();
+  hidden.android = false;
+  auto& shown = scene->CreateObject("Site").AddComponent<OpenUrl>();
+  shown.andoidURL = "https://example.org";
+  scene->EndBatch();
+  Step();
+  EXPECT_FALSE(hidden.Owner().ActiveSelf());
+  shown.OnClick();
+  EXPECT_EQ(links.Opened().size(), 1u);
+}
+
+struct LavaCase {
+  const char* name;
+  Vector3 startScale;
+  Vector3 growth;
+  float seconds;
+  Vector3 endScale;
+  bool complete;
+  friend void PrintTo(const LavaCase& c, std::ostream* os) { *os << c.name; }
+};
+class Lava : public AdsFixture, public ::testing::WithParamInterface<LavaCase> {};
+
+TEST_P(Lava, GrowsClampedToItsBordersAndCompletesOnlyAtThem) {
+  const LavaCase& c = GetParam();
+  scene->BeginBatch();
+  SceneObject& o = scene->CreateObject("Lava");
+  o.GetTransform().SetLocalScale(c.startScale);
+  auto& renderer = o.AddComponent<MeshRenderer>();
+  auto& lava = o.AddComponent<MoveTileTexture>();
+  lava.growthVector = c.growth;
+  scene->EndBatch();
+  for (int i = 0; i < static_cast<int>(c.seconds * 10 + 0.5f); ++i) scene->Frame(0.1f);
+  const Vector3 s = o.GetTransform().LocalScale();
+  EXPECT_NEAR(s.x, c.endScale.x, 1e-4);
+  EXPECT_NEAR(s.y, c.endScale.y, 1e-4);
+  EXPECT_NEAR(s.z, c.endScale.z, 1e-4);
+  EXPECT_EQ(lava.growthComplete, c.complete);
+  const Vector2 offset = renderer.material.mainTextureOffset;
+  scene->Frame(0.1f);
+  if (c.complete) EXPECT_EQ(renderer.material.mainTextureOffset.x, offset.x);
+  else EXPECT_GT(renderer.material.mainTextureOffset.x, offset.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lava,
+                         ::testing::Values(LavaCase{"Defaults", {1, 2, 1}, {1, 0, 1}, 0.9f, {10, 2, 10}, true},
+                                           LavaCase{"OtherHeightNeverCompletes", {1, 1, 1}, {1, 0, 1}, 2, {10, 1, 10}, false},
+                                           LavaCase{"AboveABorderIsCut", {30, 2, 1}, {0, 0, 1}, 0.1f, {10, 2, 2}, false},
+                                           LavaCase{"ShrinkingStopsAtZero", {1, 2, 1}, {-1, 0, -1}, 1, {0, 2, 0}, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(Flow, PausedParticlesAdvanceOnRealTimeWithTheirChildren) {
+  scene->BeginBatch();
+  SceneObject& o = scene->CreateObject("Sparks");
+  auto& system = o.AddComponent<ParticleSystem>();
+  auto& renderer = o.AddComponent<ParticleSystemRenderer>();
+  o.AddComponent<ParticleNoTimeScale>();
+  auto& child = scene->CreateObject("Embers", &o).AddComponent<ParticleSystem>();
+  system.children.emplace_back(&child);
+  scene->EndBatch();
+  EXPECT_EQ(renderer.sortingOrder, 1);
+  scene->GetTime().timeScale = 0;
+  for (int i = 0; i < 10; ++i) scene->Frame(0.1f);
+  EXPECT_NEAR(system.SystemTime(), 1.0, 1e-4);
+  EXPECT_NEAR(child.SystemTime(), 1.0, 1e-4);
+  EXPECT_EQ(system.ParticleCount(), 10);  // 10 a second, one second of life
+  system.Simulate(0.5f, false, false);
+  EXPECT_NEAR(child.SystemTime(), 1.0, 1e-4);
+  system.Simulate(0.1f, true, true);
+  EXPECT_NEAR(system.SystemTime(), 0.1, 1e-4);
+  EXPECT_EQ(system.ParticleCount(), 1);
+  scene->GetTime().timeScale = 0.01f;
+  for (int i = 0; i < 10; ++i) scene->Frame(0.1f);
+  EXPECT_NEAR(system.SystemTime(), 0.11, 1e-4);
+}
+
+}  // namespace
+}  // namespace seeker::testing
