@@ -21,6 +21,9 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
+  camera_ = std::make_unique<HostCamera>(LoadCameraSettings());
+  host_.Provide<IGyroscope>(&gyroscope_);
+  host_.Provide<ICamera>(camera_.get());
   NewScene();
 }
 
@@ -28,6 +31,7 @@ World::~World() { scene_.reset(); }
 
 void World::NewScene() {
   scene_.reset();
+  camera_->ReleaseAll();
   renderSettings_ = RenderSettings{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
@@ -54,6 +58,7 @@ void World::Reload() {
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
+  gyroscope_.Restart();
   adService_->ResetSession();
   NewScene();
   if (!levelFile_.empty()) LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);
@@ -64,7 +69,15 @@ void World::Frame(float unscaledDeltaTime) {
   audio_->Advance(unscaledDeltaTime);
   // The ad service delivers its events at the frame boundary, on this thread.
   adService_->Advance(unscaledDeltaTime);
+  gyroscope_.Advance(unscaledDeltaTime);
+  camera_->Advance();
   scene_->Frame(unscaledDeltaTime);
+  DrawOverlay();
+}
+
+void World::DrawOverlay() {
+  overlay_.BeginDraw();
+  scene_->DrawOverlay(overlay_);
 }
 
 }  // namespace seeker
