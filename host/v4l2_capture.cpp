@@ -37,6 +37,7 @@ std::string OpenError(const std::string& path, int error) {
     case EPERM: return "no access to " + path + " (" + std::strerror(error) + ")";
     case ENODEV:
     case ENXIO: return path + " was unplugged";
+    case ENOTTY: return path + " is not a camera device";
     default: return path + ": " + std::strerror(error);
   }
 }
