@@ -57,15 +57,22 @@ class V4l2Source : public CaptureSource {
       error = path_ + " is not a camera device";
       return false;
     }
-    fd_ = v4l2_open(path_.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd_ < 0) {
+    // Asked plainly first: libv4l2 would print its own complaints about what is not a camera.
+    int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
       error = OpenError(path_, errno);
       return false;
     }
     v4l2_capability cap{};
-    if (Ioctl(fd_, VIDIOC_QUERYCAP, &cap) != 0) {
-      error = path_ + " is not a camera device (" + std::strerror(errno) + ")";
-      Close();
+    if (::ioctl(fd, VIDIOC_QUERYCAP, &cap) != 0) {
+      error = OpenError(path_, errno == EINVAL ? ENOTTY : errno);
+      ::close(fd);
+      return false;
+    }
+    fd_ = v4l2_fd_open(fd, 0);
+    if (fd_ < 0) {
+      error = OpenError(path_, errno);
+      ::close(fd);
       return false;
     }
     std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
