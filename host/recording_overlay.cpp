@@ -8,7 +8,10 @@ void RecordingOverlay::BeginDraw() {
 }
 
 RecordingOverlay::Element& RecordingOverlay::Next() {
-  if (count_ == elements_.size()) elements_.emplace_back();
+  if (count_ == elements_.size()) {
+    // Room for a caption and a quaternion: redrawing the same lines allocates nothing.
+    elements_.emplace_back().text.reserve(96);
+  }
   return elements_[count_++];
 }
 

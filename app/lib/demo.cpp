@@ -1,4 +1,5 @@
 #include "app/lib/demo.h"
+#include "app/lib/demo_devices.h"
 
 #include <cmath>
 #include <exception>
@@ -134,6 +135,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     demo.SelectionScreen();
     demo.Carousel();
     out << "\n";
+    DemoScannerRound(world, out);
+    out << "\n";
     demo.SearchGame(3);
     demo.Frames(2);
     int best = world.Preferences().GetInt(BestScore::kKey, 0);
@@ -141,6 +144,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     out << "  stored best score " << best << ", stored coins " << coins << "\n";
     demo.Press("Canvas/EndGame/Menu");
     demo.Frames(1);
+    out << "\n";
+    DemoGyroSearchGame(world, out);
     out << "\nRestarting the game...\n";
     world.Reload();
     world.Frame(kFrame);
