@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -109,6 +110,30 @@ TEST_F(Gauge, LoadingAnotherLevelSwapsOnlyTheBackgrounds) {
   bool logged = false;
   for (const auto& l : Log::TakeCaptured()) logged |= l.text.find("Game2d: no background for level 3") == 0;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(Gauge, RandomPlacesStayInsideTheirHalfOpenRangesAndScalesReachBothEnds) {
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minS = 9, maxS = 0;
+  for (int i = 0; i < 4000; ++i) {
+    scanner->BtnEffect3();
+    world->Frame(kStep);  // lets the item sounds end, as they do between presses
+    SceneObject* item = scanner->activeItem.Get();
+    ASSERT_NE(item, nullptr);
+    Vector3 p = item->GetComponent<TweenPosition>()->to;
+    float s = item->GetComponent<TweenScale>()->to.x;
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    minS = std::min(minS, s), maxS = std::max(maxS, s);
+  }
+  EXPECT_EQ(minX, -500);
+  EXPECT_EQ(maxX, 499);
+  EXPECT_EQ(minY, -100);
+  EXPECT_EQ(maxY, 199);
+  EXPECT_GE(minS, 0.65f);
+  EXPECT_LE(maxS, 1.0f);
+  EXPECT_LT(minS, 0.651f);
+  EXPECT_GT(maxS, 0.999f);
+  EXPECT_EQ(RewardedVideoController::Instance->currency, 4000 * 100) << "each appearance pays 100";
 }
 
 TEST(Game2dChecks, TheLoaderRefusesAScannerThatWouldCrash) {
