@@ -136,6 +136,24 @@ TEST_F(Gauge, RandomPlacesStayInsideTheirHalfOpenRangesAndScalesReachBothEnds) {
   EXPECT_EQ(RewardedVideoController::Instance->currency, 4000 * 100) << "each appearance pays 100";
 }
 
+TEST_F(Gauge, SetPositionMovesTheShownItemToTheThumpOverASecond) {
+  world->GetScene().FindPath("Canvas/Scanner")->SetActive(true);  // the screen shows: its tweeners run
+  scanner->BtnEffect2();
+  world->Frame(kStep);
+  SceneObject* item = scanner->activeItem.Get();
+  ASSERT_NE(item, nullptr);
+  const Vector3 start = item->GetTransform().LocalPosition();
+  scanner->SetPosition();
+  auto* tween = item->GetComponent<TweenPosition>();
+  EXPECT_EQ(tween->from, Vector3(start.x, start.y, 0));
+  EXPECT_EQ(tween->to, Vector3(0, 300, 0));
+  EXPECT_FLOAT_EQ(tween->duration, 1);
+  for (int i = 0; i < 10; ++i) world->Frame(kStep);  // half a second
+  const Vector3 now = item->GetTransform().LocalPosition();
+  EXPECT_NEAR(now.x, start.x / 2, 1e-3f);
+  EXPECT_NEAR(now.y, (start.y + 300) / 2, 1e-3f);
+}
+
 TEST(Game2dChecks, TheLoaderRefusesAScannerThatWouldCrash) {
   Log::StartCapture();
   std::string level = R"({"objects": [
