@@ -99,5 +99,36 @@ TEST_F(Controls, WithoutAGyroscopeTheChoiceIsShutAndTheNoticeShows) {
   EXPECT_FALSE(gyro.Enabled());
 }
 
+TEST_F(Controls, ParentRotationIsTheBaseWhenAskedAndAViewFacingUpHasNoHeading) {
+  gyro.SetAttitude(Quaternion::Identity());
+  scene.BeginBatch();
+  SceneObject& body = scene.CreateObject("Body");
+  SceneObject& view = scene.CreateObject("View", &body);
+  // Facing straight up at attach: no heading to keep, the base is the identity.
+  view.GetTransform().SetLocalRotation(Quaternion::AboutX(-90));
+  auto& controller = view.AddComponent<GyroController>();
+  controller.takeParentRotation = true;
+  scene.EndBatch();
+  scene.Frame(0.1f);
+  EXPECT_EQ(controller.CameraBase(), Quaternion::Identity());
+  // The parent turns: the same frame's target turns with it.
+  body.GetTransform().SetRotation(Quaternion::AngleAxis(90, Vector3::Up()));
+  for (int i = 0; i < 300; ++i) scene.Frame(0.1f);
+  EXPECT_LT(Quaternion::Angle(view.GetTransform().Rotation(),
+                              Quaternion::AngleAxis(90, Vector3::Up()) * Quaternion::AboutX(90)),
+            0.1f);  // acos near 1 in single precision
+}
+
+TEST_F(Controls, TakingTheParentRotationWithoutAParentIsRefusedAtLoad) {
+  scene.BeginBatch();
+  auto& controller = scene.CreateObject("View").AddComponent<GyroController>();
+  controller.takeParentRotation = true;
+  scene.EndBatch();
+  std::vector<std::string> problems;
+  controller.GetType().Validate(controller, problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "takeParentRotation: is set but View has no parent");
+}
+
 }  // namespace
 }  // namespace seeker::testing
