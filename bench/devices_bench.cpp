@@ -30,6 +30,20 @@ void BM_CameraFrameHandOver(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraFrameHandOver);
 
+// Both sides of one hand-over, publish and take, without the benchmark's pauses:
+// an upper bound of what the main thread's take costs.
+void BM_CameraPublishAndTake(benchmark::State& state) {
+  FrameExchange exchange;
+  std::vector<std::uint8_t> texture(kWidth * kHeight * 4);
+  exchange.Back().resize(texture.size());
+  int w = 0, h = 0;
+  for (auto _ : state) {
+    exchange.Publish(kWidth, kHeight);
+    benchmark::DoNotOptimize(exchange.Take(texture, w, h));
+  }
+}
+BENCHMARK(BM_CameraPublishAndTake);
+
 // A frame boundary with nothing new: what every frame between camera frames pays.
 void BM_CameraNoNewFrame(benchmark::State& state) {
   FrameExchange exchange;
