@@ -1,6 +1,7 @@
 #include "core/math.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace seeker {
 
@@ -116,6 +117,34 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
   }
   return q.Normalized();
+}
+
+Quaternion Quaternion::AboutX(float degrees) {
+  float half = degrees * kDeg2Rad * 0.5f;
+  return {std::sin(half), 0, 0, std::cos(half)};
+}
+
+Quaternion Quaternion::AboutZ(float degrees) {
+  float half = degrees * kDeg2Rad * 0.5f;
+  return {0, 0, std::sin(half), std::cos(half)};
+}
+
+std::size_t FormatQuaternion(char* buffer, std::size_t size, Quaternion q) {
+  if (size == 0) return 0;
+  int n = std::snprintf(buffer, size, "(%.5f, %.5f, %.5f, %.5f)", q.x, q.y, q.z, q.w);
+  if (n < 0) return 0;
+  return std::min(static_cast<std::size_t>(n), size - 1);
+}
+
+std::string ToString(Quaternion q) {
+  char buf[96];
+  return std::string(buf, FormatQuaternion(buf, sizeof buf, q));
+}
+
+std::string ToString(Vector3 v) {
+  char buf[80];
+  int n = std::snprintf(buf, sizeof buf, "(%.5f, %.5f, %.5f)", v.x, v.y, v.z);
+  return std::string(buf, n > 0 ? std::min<std::size_t>(n, sizeof buf - 1) : 0);
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

@@ -2,6 +2,8 @@
 // Single-precision vectors and quaternions.
 
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 namespace seeker {
 
@@ -91,9 +93,22 @@ struct Quaternion {
   /// Angle between two rotations, in degrees.
   static float Angle(Quaternion a, Quaternion b);
 
+  /// The rotation of `degrees` about X, as (sin(θ/2), 0, 0, cos(θ/2)); likewise for Z.
+  static Quaternion AboutX(float degrees);
+  static Quaternion AboutZ(float degrees);
+
   /// The same rotation: q and -q are equal.
   friend bool operator==(Quaternion a, Quaternion b) { return std::fabs(Dot(a, b)) > 1.0f - 1e-6f; }
 };
+
+/// Text form of a quaternion, "(0.70711, 0.00000, 0.00000, 0.70711)": written into `buffer`
+/// without allocating; returns the number of characters written (truncated to fit).
+std::size_t FormatQuaternion(char* buffer, std::size_t size, Quaternion q);
+std::string ToString(Quaternion q);
+/// Text form of a vector, "(0.00000, 1.00000, 0.00000)".
+std::string ToString(Vector3 v);
+/// "True" or "False", as flags read on the overlay.
+constexpr const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg2Rad = kPi / 180.0f;

@@ -177,7 +177,7 @@ bool Accepts(const FieldType& type, const Value& v) {
     }
     case ValueKind::Asset:
       if (k == ValueKind::Null) return true;
-      return k == ValueKind::Asset && (type.assetType.empty() || (*v.As<Asset*>())->AssetType() == type.assetType);
+      return k == ValueKind::Asset && (type.assetType.empty() || (*v.As<Asset*>())->IsA(type.assetType));
     case ValueKind::List: {
       if (k != ValueKind::List) return false;
       for (const auto& e : *v.As<ValueList>())

@@ -41,7 +41,8 @@ class Texture : public Asset {
   /// width * height * 4 bytes.
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
- private:
+ protected:
+  // Live textures (a camera's) refresh these between frames.
   int width_;
   int height_;
   std::vector<std::uint8_t> pixels_;

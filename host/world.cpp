@@ -35,6 +35,9 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
                                                                      .deterministic = options_.headless,
                                                                      .beforeLevel = [this] { renderSettings_ = RenderSettings{}; }});
   host_.Provide<ILevelLoading>(loads_.get());
+  camera_ = std::make_unique<HostCamera>(LoadCameraSettings());
+  host_.Provide<IGyroscope>(&gyroscope_);
+  host_.Provide<ICamera>(camera_.get());
   NewScene();
 }
 
@@ -45,6 +48,7 @@ World::~World() {
 
 void World::NewScene() {
   scene_.reset();
+  camera_->ReleaseAll();
   renderSettings_ = RenderSettings{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
@@ -73,6 +77,7 @@ void World::Reload() {
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
+  gyroscope_.Restart();
   adService_->ResetSession();
   NewScene();
   if (!levelFile_.empty()) levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_).name;
@@ -87,9 +92,17 @@ void World::Frame(float unscaledDeltaTime) {
   audio_->Advance(unscaledDeltaTime);
   // The ad service delivers its events at the frame boundary, on this thread.
   adService_->Advance(unscaledDeltaTime);
+  gyroscope_.Advance(unscaledDeltaTime);
+  camera_->Advance();
   scene_->Frame(unscaledDeltaTime);
   // The wall clock of a headless run moves on with real frame time (whole ticks).
   if (settableClock_) settableClock_->Advance(static_cast<std::int64_t>(std::llround(double{unscaledDeltaTime} * kTicksPerSecond)));
+  DrawOverlay();
+}
+
+void World::DrawOverlay() {
+  overlay_.BeginDraw();
+  scene_->DrawOverlay(overlay_);
 }
 
 }  // namespace seeker

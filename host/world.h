@@ -16,6 +16,9 @@
 #include "host/level_loads.h"
 #include "host/link_opener.h"
 #include "host/wall_clock.h"
+#include "host/camera.h"
+#include "host/gyroscope.h"
+#include "host/recording_overlay.h"
 #include "host/test_mediation_service.h"
 
 namespace seeker {
@@ -56,6 +59,14 @@ class World {
   /// The ad-mediation service in test mode (the host's IMediationClient).
   TestMediationService& AdService() { return *adService_; }
   DeviceState& Device() { return device_; }
+  /// The scripted gyroscope (the host's IGyroscope).
+  ScriptedGyroscope& Gyroscope() { return gyroscope_; }
+  /// The camera: permission, devices, live textures (the host's ICamera).
+  HostCamera& Cameras() { return *camera_; }
+  /// What the components drew on the overlay in the last frame (drawn after every frame).
+  RecordingOverlay& OverlayRecord() { return overlay_; }
+  /// Draws the overlay once more between frames (a press queued on it lands here).
+  void DrawOverlay();
   /// The scene's fog; a fresh scene starts from the defaults.
   RenderSettings& Render() { return renderSettings_; }
   const ComponentRegistry& Registry() const { return registry_; }
@@ -79,6 +90,10 @@ class World {
   Host host_;
   DeviceState device_;
   RenderSettings renderSettings_;
+  ScriptedGyroscope gyroscope_;
+  RecordingOverlay overlay_;
+  // Before the scene: the scene's components hold handles to its textures.
+  std::unique_ptr<HostCamera> camera_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
   // Declared before the scene: components stop their voices when the scene goes.

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 
 from level_parts.common import obj, comp, label, button, SELECT, GAME, LEVEL_NAMES  # noqa: E402
-from level_parts import world3d, scanner, menu  # noqa: E402
+from level_parts import world3d, scanner, menu, controls  # noqa: E402
 
 
 def spine():
@@ -41,9 +41,9 @@ def spine():
                  currencyRWC="Canvas/Select/Currency"),
             comp("BestScore", scoreType="BestScore", bestScoreLabel="Canvas/Select/Best/Value:TextLabel"),
             comp("RewardedVideoController", noLockItems=True, currencyLabel="Canvas/Select/Currency/Value:TextLabel"),
-            comp("GyroChecker"),
+            controls.gyro_checker(),
             comp("PathCreater", steps=[f"Scene3D/Trail/Step{i}" for i in range(5)]),
-            comp("Game2d"),
+            scanner.game2d(),
         ]),
         obj("Audio", [
             comp("AudioPlayer1", oneShotSoundsSource="Audio/OneShot:AudioSource",
@@ -57,7 +57,9 @@ def spine():
             comp("AdsManager", useRewardBasedVideo=True, timeBetweenIntBanner=60.0),
             comp("MediationManager"),
         ]),
-        obj("Player", tag="Player", active=False, position=[0.0, 1.0, 0.0]),
+        scanner.audio(),
+        controls.settings(),
+        obj("Player", tag="Player", active=False, position=[0.0, 1.0, 0.0], children=[controls.view()]),
         obj("Scene3D", active=False, children=world3d.scene3d_children(trail_steps)),
         obj("Arrow", active=False, position=[0.0, 1.0, 2.0]),
         obj("ScreenEffect", active=False),
@@ -71,6 +73,8 @@ def spine():
                 button("Scan", (SELECT, "Load2d")),
                 obj("Best", children=[label("Caption", "Best score"), label("Value", "0")]),
                 obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
+                *scanner.select_buttons(),
+                controls.select_look(),
             ]),
             obj("Help", active=False, children=[
                 label("Text", "Follow the footsteps to the hidden bot. Vision shows the trail."),
@@ -98,6 +102,9 @@ def spine():
                      "arguments": []}])]),
             ]),
             scanner.screen(),
+            scanner.camera_screen(),
+            controls.panel(),
+            controls.touch_look(),
             obj("JoyStick"),
         ]),
     ]

@@ -1,4 +1,5 @@
 #include "app/lib/demo.h"
+#include "app/lib/demo_devices.h"
 
 #include <cmath>
 #include <exception>
@@ -225,11 +226,18 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     demo.SelectionScreen();
     demo.Carousel();
     out << "\n";
+    DemoScannerRound(world, out);
+    out << "\n";
     demo.SearchGame(3);
     demo.Frames(2);
     int best = world.Preferences().GetInt(BestScore::kKey, 0);
     int coins = world.Preferences().GetInt(RewardedVideoController::kCurrencyKey, 0);
     out << "  stored best score " << best << ", stored coins " << coins << "\n";
+    demo.Press("Canvas/EndGame/Menu");
+    demo.Frames(1);
+    out << "\n";
+    // Ends on the game-over screen.
+    DemoGyroSearchGame(world, out);
     out << "\nBack to the main menu\n";
     demo.Press("Canvas/EndGame/MainMenu");
     demo.AwaitLoad();

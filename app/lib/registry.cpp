@@ -4,11 +4,14 @@
 #include "ads/mediation_manager.h"
 #include "audio/audio_players.h"
 #include "audio/sound_player.h"
+#include "controls/game_settings.h"
 #include "controls/gyro_checker.h"
+#include "controls/gyro_controller.h"
 #include "core/audio.h"
 #include "core/particles.h"
 #include "core/render.h"
 #include "core/ui.h"
+#include "core/widgets.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/lock_item.h"
 #include "economy/shop_controller.h"
@@ -17,6 +20,7 @@
 #include "flow/loading_screen.h"
 #include "flow/visual_effects.h"
 #include "scanner/game2d.h"
+#include "scanner/web_cam_handler.h"
 #include "search/best_score.h"
 #include "search/path_creater.h"
 #include "search/royal_game.h"
@@ -46,8 +50,18 @@ const ComponentRegistry& GameRegistry() {
     r.Add(PathCreater::StaticType());
     // Scanner mode.
     r.Add(Game2d::StaticType());
+    r.Add(WebCamHandler::StaticType());
+    // Scanner widgets: tweeners, sprite animations, pictures.
+    r.Add(Tweener::StaticType());
+    r.Add(TweenPosition::StaticType());
+    r.Add(TweenScale::StaticType());
+    r.Add(SpriteAnimation::StaticType());
+    r.Add(TextureWidget::StaticType());
     // Controls.
     r.Add(GyroChecker::StaticType());
+    r.Add(GyroController::StaticType());
+    r.Add(ControlsChooser::StaticType());
+    r.Add(GameSettings::StaticType());
     // Economy.
     r.Add(RewardedVideoController::StaticType());
     r.Add(ShopController::StaticType());

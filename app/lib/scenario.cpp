@@ -24,6 +24,7 @@ namespace seeker {
 void RegisterAudioScenarioCommands();
 void RegisterAdsScenarioCommands();
 void RegisterEconomyScenarioCommands();
+void RegisterDevicesScenarioCommands();
 
 namespace {
 
@@ -71,6 +72,7 @@ void EnsureCommands() {
   RegisterAudioScenarioCommands();
   RegisterAdsScenarioCommands();
   RegisterEconomyScenarioCommands();
+  RegisterDevicesScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {

@@ -1,0 +1,48 @@
+"""How the player looks around in a search game: the gyroscope or touch choice
+on the selection screen, the control-scheme panel, the settings holder, and
+the gyroscope controller on the player's view."""
+from level_parts.common import obj, comp, label, button
+
+CHECKER = "Game:GyroChecker"
+CHOOSER = "Settings:ControlsChooser"
+
+
+def gyro_checker():
+    return comp("GyroChecker", gyroScript="Player/View:GyroController", touchScript="Canvas/TouchLook",
+                gyroObject="Canvas/Select/Look/Gyro", gyroLabel="Canvas/Select/Look/NoGyro")
+
+
+def view():
+    """The player's view, turned by the gyroscope when the player chooses it."""
+    c = comp("GyroController", debug=True)
+    c["enabled"] = False
+    return obj("View", [c], position=[0.0, 0.6, 0.0])
+
+
+def settings():
+    return obj("Settings", [comp("GameSettings"), comp("ControlsChooser", controlsContainer="Canvas/Controls")])
+
+
+def select_look():
+    """On the selection screen: look by turning the phone, or by touch."""
+    return obj("Look", children=[
+        label("Caption", "Look around by"),
+        button("Gyro", (CHECKER, "SelectGyro")),
+        button("Touch", (CHECKER, "SelectTouch")),
+        label("NoGyro", "This phone has no gyroscope: look around by touch", active=False),
+        button("Controls", (CHOOSER, "OpenControlsChooser")),
+    ])
+
+
+def panel():
+    """The control-scheme panel."""
+    return obj("Controls", active=False, children=[
+        label("Title", "Controls"),
+        button("Simple", (CHOOSER, "SelectSimpleControls")),
+        button("Accelerometer", (CHOOSER, "SelectAcceleration")),
+        button("Close", (CHOOSER, "CloseControlsChooser")),
+    ])
+
+
+def touch_look():
+    return obj("TouchLook", active=False)
