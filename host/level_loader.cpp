@@ -64,102 +64,94 @@ bool FloatArray(const Json& j, std::size_t n) {
          });
 }
 
-// Where a duplicate key sits, as "objects[0].components[1]", so that a designer can find it.
-class DuplicateKeyFinder {
+// Builds the document from the parser's events and notes each repeated key with
+// where it sits, as "objects[0].components[1]", so that a designer can find it.
+// Its own builder rather than a parse callback: the library's callback parser
+// scans the enclosing container at the end of every element, which makes a level
+// of many objects cost the square of its size.
+class DocumentBuilder {
  public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-        ElementStarts();
-        Push(false);
-        break;
-      case E::array_start:
-        ElementStarts();
-        Push(true);
-        break;
-      case E::object_end:
-        if (!frames_.empty()) {
-          // The parser keeps one entry per key: fewer entries than keys means a key came twice.
-          if (parsed.is_object() && parsed.size() < frames_.back().keyCount) FindDuplicates();
-          keysUsed_ = frames_.back().firstKey;
-          frames_.pop_back();
-        }
-        break;
-      case E::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case E::key: {
-        if (frames_.empty() || !parsed.is_string()) break;
-        Frame& f = frames_.back();
-        // The keys of the open objects, in buffers reused from object to object.
-        if (keysUsed_ == keys_.size()) keys_.emplace_back();
-        Key& k = keys_[keysUsed_++];
-        k.text.assign(parsed.get_ref<const std::string&>());
-        k.order = keysSeen_++;
-        ++f.keyCount;
-        break;
-      }
-      case E::value: ElementStarts(); break;
-    }
+  Json& Document() { return root_; }
+  const std::vector<std::string>& Duplicates() const { return duplicates_; }
+
+  bool null() { return Put(Json(nullptr)) != nullptr; }
+  bool boolean(bool v) { return Put(Json(v)) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return Put(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(Json(v)) != nullptr; }
+  bool string(Json::string_t& v) { return Put(Json(std::move(v))) != nullptr; }
+  bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return Open(Put(Json(Json::value_t::object))); }
+  bool start_array(std::size_t) { return Open(Put(Json(Json::value_t::array))); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& key) {
+    Frame& f = frames_[depth_ - 1];
+    auto& members = f.value->get_ref<Json::object_t&>();
+    if (members.capacity() == 0) members.reserve(kFirstCapacity);
+    std::size_t before = members.size();
+    // A repeated key keeps its first place and takes the last value, as the library's parser does.
+    element_ = &members[key];
+    if (members.size() == before) duplicates_.push_back("duplicate key " + Quote(key) + " in " + Where());
+    f.key.assign(key);
     return true;
   }
-  /// In the order the repeated keys appear in the file.
-  std::vector<std::string> Duplicates() const {
-    std::vector<std::pair<std::size_t, std::string>> sorted = duplicates_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    for (auto& d : sorted) out.push_back(std::move(d.second));
-    return out;
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
   }
 
  private:
-  struct Key {
-    std::string text;
-    std::size_t order = 0;  // among every key of the file
-  };
+  // Room for the first few members at once: most objects and arrays of a level are
+  // small (a vector, a component's keys), and growing one by one costs a block each.
+  static constexpr std::size_t kFirstCapacity = 4;
   struct Frame {
-    bool array;
-    std::size_t firstKey = 0;  // this object's keys are keys_[firstKey, firstKey + keyCount)
-    std::size_t keyCount = 0;
-    std::size_t count = 0;
+    Json* value = nullptr;
+    std::string key;  // an object's current key (its buffer is reused from object to object)
   };
-  void Push(bool array) { frames_.push_back({array, keysUsed_}); }
-  void ElementStarts() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
-  }
-  // Only for an object that has a repeated key: compares its keys pairwise.
-  void FindDuplicates() {
-    const Frame& f = frames_.back();
-    for (std::size_t i = f.firstKey + 1; i < f.firstKey + f.keyCount; ++i) {
-      for (std::size_t j = f.firstKey; j < i; ++j) {
-        if (keys_[j].text == keys_[i].text) {
-          duplicates_.emplace_back(keys_[i].order, "duplicate key " + Quote(keys_[i].text) + " in " + Where());
-          break;
-        }
-      }
+  Json* Put(Json&& v) {
+    if (depth_ == 0) {
+      root_ = std::move(v);
+      return &root_;
     }
+    Json& top = *frames_[depth_ - 1].value;
+    if (top.is_array()) {
+      auto& elements = top.get_ref<Json::array_t&>();
+      if (elements.capacity() == 0) elements.reserve(kFirstCapacity);
+      elements.push_back(std::move(v));
+      return &elements.back();
+    }
+    *element_ = std::move(v);
+    return element_;
   }
-  // The current object's place in the file; its enclosing objects' last keys lead to it.
+  bool Open(Json* container) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    frames_[depth_++].value = container;
+    return true;
+  }
+  bool Close() {
+    if (depth_ > 0) --depth_;
+    return true;
+  }
+  // The place of the innermost open object, from the containers around it.
   std::string Where() const {
     std::string where;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < depth_; ++i) {
       const Frame& f = frames_[i];
-      if (f.array) {
-        where += "[" + std::to_string(f.count - 1) + "]";
+      if (f.value->is_array()) {
+        where += "[" + std::to_string(f.value->size() - 1) + "]";
       } else {
         if (!where.empty()) where += ".";
-        if (f.keyCount > 0) where += keys_[f.firstKey + f.keyCount - 1].text;
+        where += f.key;
       }
     }
     return where.empty() ? "the level" : where;
   }
+  Json root_;
   std::vector<Frame> frames_;
-  std::vector<Key> keys_;
-  std::size_t keysUsed_ = 0;
-  std::size_t keysSeen_ = 0;
-  std::vector<std::pair<std::size_t, std::string>> duplicates_;
+  std::size_t depth_ = 0;  // frames_[0, depth_) are the open containers
+  Json* element_ = nullptr;  // where the value after the last key goes
+  std::vector<std::string> duplicates_;
 };
 
 // "line 3, column 7: syntax error while parsing ..." from the parser's message.
@@ -341,15 +333,15 @@ class LevelBuilder {
 
   LevelInfo Build(std::string_view text, std::string defaultName) {
     LevelInfo info{std::move(defaultName), std::filesystem::path(file_)};
-    DuplicateKeyFinder duplicates;
-    Json doc;
+    DocumentBuilder builder;
     try {
-      doc = Json::parse(text.begin(), text.end(), std::ref(duplicates));
+      Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::parse_error& e) {
       Problem("", "", "", SyntaxMessage(e));
       throw LevelError(std::move(problems_));
     }
-    for (const std::string& d : duplicates.Duplicates()) Problem("", "", "", d);
+    for (const std::string& d : builder.Duplicates()) Problem("", "", "", d);
+    const Json& doc = builder.Document();
     if (!doc.is_object()) {
       Problem("", "", "", ExpectedFound("a level (a JSON object with \"objects\")", doc));
       throw LevelError(std::move(problems_));
@@ -563,8 +555,11 @@ class LevelBuilder {
   void SetFields(Pending& p) {
     Component& c = *p.component;
     const ComponentType& type = c.GetType();
-    std::vector<const FieldInfo*> written;  // set by the file
-    std::vector<const FieldInfo*> refused;  // their required check would only repeat the problem
+    // Reused from component to component.
+    std::vector<const FieldInfo*>& written = written_;  // set by the file
+    std::vector<const FieldInfo*>& refused = refused_;  // their required check would only repeat the problem
+    written.clear();
+    refused.clear();
     if (p.fields) {
       for (const auto& [key, value] : p.fields->items()) {
         const FieldInfo* f = type.FindField(key);
@@ -909,6 +904,7 @@ class LevelBuilder {
   // Built at the first reference, when every object of the level exists.
   ObjectIndex index_;
   bool indexed_ = false;
+  std::vector<const FieldInfo*> written_, refused_;  // SetFields' lists
   std::vector<Pending> pending_;     // every component created, in file order
   std::vector<LevelProblem> problems_;
 };
