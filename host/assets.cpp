@@ -1,6 +1,7 @@
 #include "host/assets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -22,14 +23,25 @@ bool IsWavFile(const std::filesystem::path& file) {
   return ext == ".wav";
 }
 
+// The file's bytes in one read (empty when it cannot be read).
+std::vector<unsigned char> ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
 // Reads a 16-bit PCM WAV file (plain or extensible format); null, with an error logged, when it is not one.
 std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<WavClip> {
     Log::Error("Audio clip not loaded, " + why + ": " + file.string());
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes = ReadWhole(file);
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return fail("not a WAV file");
   int channels = 0, rate = 0, bits = 0;
@@ -53,7 +65,11 @@ std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
       haveFormat = true;
     } else if (std::memcmp(&bytes[pos], "data", 4) == 0) {
       samples.resize(size / 2);
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(U16(body + 2 * i));
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(samples.data(), body, samples.size() * sizeof(std::int16_t));
+      } else {
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(U16(body + 2 * i));
+      }
       haveData = true;
     }
     pos += 8 + size + (size & 1);
