@@ -88,7 +88,8 @@ void BM_SceneTeardown(benchmark::State& state) {
   state.counters["x_free"] = teardown / baseline;
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneTeardown)->Apply(Sizes);
+// Each iteration loads a level untimed: a short timed total keeps the run short.
+BENCHMARK(BM_SceneTeardown)->Apply(Sizes)->MinTime(0.05);
 
 // One frame of a level whose objects each have one component with a per-frame
 // step (and three without), against a hand-written loop that makes the same
