@@ -1,5 +1,7 @@
 #include "audio/audio_players.h"
 
+#include <stdexcept>
+
 #include "core/log.h"
 
 namespace seeker {
@@ -13,11 +15,34 @@ std::string Who(const Component& player) { return player.GetType().Name() + " \"
 
 void WarnNotAttached() { Log::Warning("Audioclip not attached to script"); }
 
-AudioClip* Lookup(const std::map<std::string, Handle<AudioClip>, std::less<>>& sounds, std::string_view name) {
+AudioClip* Lookup(const detail::SoundTable& sounds, std::string_view name) {
   if (auto it = sounds.find(name); it != sounds.end())
     if (AudioClip* clip = it->second.Get()) return clip;
   Log::Warning("Can't find audioclip with name : " + std::string(name));
   return nullptr;
+}
+
+// The last table built without a problem, and the clips it was built from. A
+// player whose host lists the same live clips under the same names shares it.
+struct BuiltTable {
+  const IAssets* assets = nullptr;
+  std::vector<Asset*> listed;
+  std::shared_ptr<const detail::SoundTable::Map> map;
+
+  bool Fits(const IAssets* from, const std::vector<Asset*>& all) const {
+    if (!map || from != assets || all != listed) return false;
+    // The same addresses may hold other clips by now: the handles tell.
+    for (const auto& [name, clip] : *map) {
+      AudioClip* c = clip.Get();
+      if (!c || c->Name() != name) return false;
+    }
+    return true;
+  }
+};
+
+BuiltTable& LastTable() {
+  static BuiltTable table;
+  return table;
 }
 
 // Silenced now rather than at the frame's end, when the scene frees the object.
@@ -32,6 +57,17 @@ namespace detail {
 
 // ------------------------------------------------------------ SoundTablePlayer
 
+const SoundTable::Map& SoundTable::Clips() const {
+  static const Map none;
+  return map_ ? *map_ : none;
+}
+
+const Handle<AudioClip>& SoundTable::at(std::string_view name) const {
+  auto it = find(name);
+  if (it == end()) throw std::out_of_range("no sound \"" + std::string(name) + "\"");
+  return it->second;
+}
+
 void SoundTablePlayer::GetAllSounds() {
   IAssets* assets = GetHost().Find<IAssets>();
   if (!assets) {
@@ -43,20 +79,32 @@ void SoundTablePlayer::GetAllSounds() {
     Log::Warning("Can't find sounds in dir _assets/Resources/Sounds_!");
     return;
   }
+  BuiltTable& last = LastTable();
+  if (last.Fits(assets, all)) {
+    sounds = SoundTable(last.map);
+    return;
+  }
+  auto map = std::make_shared<SoundTable::Map>();
   // A bad asset ends the loading; the clips added before it stay.
   for (Asset* asset : all) {
     auto* clip = dynamic_cast<AudioClip*>(asset);
     if (!clip) {
       Log::Error(Who(*this) + "asset \"" + (asset ? asset->Name() : std::string()) +
                  "\" of Sounds is not an audio clip; sound loading stops there");
+      sounds = SoundTable(std::move(map));
       return;
     }
-    if (!sounds.emplace(clip->Name(), Handle<AudioClip>(clip)).second) {
+    if (!map->emplace(clip->Name(), Handle<AudioClip>(clip)).second) {
       Log::Error(Who(*this) + "asset \"" + clip->Name() +
                  "\" of Sounds has the name of a clip loaded before it; sound loading stops there");
+      sounds = SoundTable(std::move(map));
       return;
     }
   }
+  last.assets = assets;
+  last.listed = std::move(all);
+  last.map = map;
+  sounds = SoundTable(std::move(map));
 }
 
 AudioClip* SoundTablePlayer::CheckClip(const AudioClip* clip) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,27 @@ constexpr M P::*Member(M B::*member) {
   return member;
 }
 
+/// The clips of the folder "Sounds" by name. Read-only, and shared by the players
+/// that load the same clips: a player's creation does not build it anew.
+class SoundTable {
+ public:
+  using Map = std::map<std::string, Handle<AudioClip>, std::less<>>;
+  SoundTable() = default;
+  explicit SoundTable(std::shared_ptr<const Map> map) : map_(std::move(map)) {}
+
+  Map::const_iterator begin() const { return Clips().begin(); }
+  Map::const_iterator end() const { return Clips().end(); }
+  Map::const_iterator find(std::string_view name) const { return Clips().find(name); }
+  bool empty() const { return Clips().empty(); }
+  std::size_t size() const { return Clips().size(); }
+  /// Throws std::out_of_range when the table has no clip of that name.
+  const Handle<AudioClip>& at(std::string_view name) const;
+
+ private:
+  const Map& Clips() const;
+  std::shared_ptr<const Map> map_;
+};
+
 /// What every player has: the clip table, the one-shot source, the main loop
 /// source and the sources that MuteSounds reaches.
 class SoundTablePlayer : public Component {
@@ -34,7 +56,7 @@ class SoundTablePlayer : public Component {
   /// The sources MuteSounds mutes and unmutes, in order.
   std::vector<Handle<AudioSource>> sources;
   /// Every clip of the folder "Sounds" under its name; filled once at creation.
-  std::map<std::string, Handle<AudioClip>, std::less<>> sounds;
+  SoundTable sounds;
   bool isSoundMuted = false;
 
   /// Sets the mute flag of every source in `sources`; other sources keep theirs.

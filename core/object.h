@@ -17,23 +17,34 @@ struct Liveness {
 
 class Object {
  public:
-  Object() : token_(std::make_shared<detail::Liveness>(detail::Liveness{this, true})) {}
+  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() {
-    token_->object = nullptr;
-    token_->alive = false;
+    if (token_) {
+      token_->object = nullptr;
+      token_->alive = false;
+    }
   }
 
   /// False from the moment destruction is requested; handles read empty from then on.
-  bool IsAlive() const { return token_->alive; }
-  const std::shared_ptr<detail::Liveness>& Token() const { return token_; }
+  bool IsAlive() const { return alive_; }
+  /// The block that handles share. Made on first use: most objects of a level are
+  /// never the target of a handle, and the frame loop reads the flag kept inline.
+  const std::shared_ptr<detail::Liveness>& Token() const {
+    if (!token_) token_ = std::make_shared<detail::Liveness>(detail::Liveness{const_cast<Object*>(this), alive_});
+    return token_;
+  }
 
  protected:
-  void MarkDead() { token_->alive = false; }
+  void MarkDead() {
+    alive_ = false;
+    if (token_) token_->alive = false;
+  }
 
  private:
-  std::shared_ptr<detail::Liveness> token_;
+  bool alive_ = true;
+  mutable std::shared_ptr<detail::Liveness> token_;
 };
 
 /// A weak reference that reads empty once its object is destroyed (or asked to be).

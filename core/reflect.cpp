@@ -191,6 +191,14 @@ bool Accepts(const FieldType& type, const Value& v) {
 
 std::unique_ptr<Component> ComponentType::Create() const { return factory_ ? factory_() : nullptr; }
 
+bool ComponentType::HasFrameStep(const Component& component) const {
+  return frameStep_ || !class_ || typeid(component) != *class_;
+}
+
+bool ComponentType::HasFirstFrameStep(const Component& component) const {
+  return firstFrameStep_ || !class_ || typeid(component) != *class_;
+}
+
 bool ComponentType::IsA(const ComponentType& other) const {
   for (const ComponentType* t = this; t; t = t->base_)
     if (t == &other) return true;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -342,12 +343,22 @@ class ComponentType {
   const OperationInfo* FindOperation(std::string_view name, std::span<const Value> arguments) const;
   std::vector<const OperationInfo*> OperationsNamed(std::string_view name) const;
 
+  /// Whether `component` has a per-frame (before-first-frame) step of its own: a type
+  /// built for a class that does not override it has none, and the scene's frame
+  /// loop never visits such components. A component of a class derived from the
+  /// type's class without a type of its own is taken to have both.
+  bool HasFrameStep(const Component& component) const;
+  bool HasFirstFrameStep(const Component& component) const;
+
   template <class T>
   class Builder;
 
  private:
   std::string name_;
   const ComponentType* base_ = nullptr;
+  const std::type_info* class_ = nullptr;
+  bool frameStep_ = true;
+  bool firstFrameStep_ = true;
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
@@ -384,6 +395,10 @@ class ComponentType::Builder {
  public:
   explicit Builder(std::string name) {
     type_.name_ = std::move(name);
+    type_.class_ = &typeid(T);
+    // A class that does not override a step names it as Component's own.
+    type_.frameStep_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+    type_.firstFrameStep_ = !std::is_same_v<decltype(&T::OnBeforeFirstFrame), void (Component::*)()>;
     if constexpr (!std::is_abstract_v<T>) {
       type_.factory_ = [] { return std::unique_ptr<Component>(new T()); };
     }

@@ -262,7 +262,6 @@ bool Component::IsInvoking(std::string_view operationName) const {
 // -------------------------------------------------------------------- Scene
 
 Scene::Scene(Host& host, std::uint64_t seed) : host_(host), random_(seed) {
-  frameList_.reserve(256);
   routines_.reserve(32);
   delayedCalls_.reserve(32);
   dueScratch_.reserve(32);
@@ -273,13 +272,14 @@ Scene::~Scene() {
     if (e.coroutine) e.coroutine.destroy();
   routines_.clear();
   for (auto& o : objects_)
-    if (!o->parent_) MarkDestroyed(*o);
+    if (o && !o->parent_) MarkDestroyed(*o);
   FlushDestroyed();
 }
 
 SceneObject& Scene::NewObject(std::string name, SceneObject* parent, bool isTemplate) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
+  o.objectIndex_ = static_cast<std::uint32_t>(objects_.size() - 1);
   o.isTemplate_ = isTemplate || (parent && parent->isTemplate_);
   if (parent) {
     o.parent_ = parent;
@@ -298,7 +298,19 @@ SceneObject& Scene::CreateTemplate(std::string name, SceneObject* parent) {
 
 void Scene::RegisterComponent(Component& c) {
   if (c.owner_->isTemplate_) return;
+  c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(&c);
+  const ComponentType& type = c.GetType();
+  bool frameStep = type.HasFrameStep(c);
+  if (frameStep) {
+    c.frameIndex_ = static_cast<std::uint32_t>(frameSteps_.size());
+    frameSteps_.push_back(&c);
+  }
+  // The per-frame step waits for the before-first-frame point too.
+  if (frameStep || type.HasFirstFrameStep(c)) {
+    c.startIndex_ = static_cast<std::uint32_t>(startQueue_.size());
+    startQueue_.push_back(&c);
+  }
   if (batchDepth_ > 0) {
     batch_.push_back(&c);
     return;
@@ -422,7 +434,10 @@ void Scene::MarkDestroyed(SceneObject& object) {
     c->MarkDead();
   }
   for (auto* child : object.children_) MarkDestroyed(*child);
-  if (!object.parent_ || !object.parent_->destroyRequested_) destroyQueue_.push_back(&object);
+  if (!object.parent_ || !object.parent_->destroyRequested_) {
+    object.queued_ = true;
+    destroyQueue_.push_back(&object);
+  }
 }
 
 void Scene::Destroy(SceneObject& object, float delaySeconds) {
@@ -443,7 +458,7 @@ void Scene::Destroy(Component& component) {
 
 void Scene::DestroyLevelObjects() {
   for (auto& o : objects_)
-    if (!o->parent_ && !o->keepAcrossLevels_) MarkDestroyed(*o);
+    if (o && !o->parent_ && !o->keepAcrossLevels_) MarkDestroyed(*o);
   FlushDestroyed();
 }
 
@@ -454,17 +469,69 @@ void CollectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
+void Scene::Unlist(Component& c) {
+  if (c.sceneIndex_ != Component::kNoSlot) {
+    components_[c.sceneIndex_] = nullptr;
+    ++componentHoles_;
+  }
+  if (c.frameIndex_ != Component::kNoSlot) {
+    frameSteps_[c.frameIndex_] = nullptr;
+    ++frameHoles_;
+  }
+  if (c.startIndex_ != Component::kNoSlot) {
+    startQueue_[c.startIndex_] = nullptr;
+    ++startHoles_;
+  }
+  c.sceneIndex_ = c.frameIndex_ = c.startIndex_ = Component::kNoSlot;
+}
+
+namespace {
+// Drops the null entries of `list`, telling each kept entry its new slot.
+template <class T, class Slot>
+void Compact(std::vector<T>& list, std::size_t& holes, Slot slot) {
+  if (holes == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    slot(*list[kept]) = static_cast<std::uint32_t>(kept);
+    ++kept;
+  }
+  list.resize(kept);
+  holes = 0;
+}
+}  // namespace
+
+void Scene::CompactLists() {
+  if (walkingLists_ > 0) return;
+  Compact(objects_, objectHoles_, [](SceneObject& o) -> std::uint32_t& { return o.objectIndex_; });
+  Compact(components_, componentHoles_, [](Component& c) -> std::uint32_t& { return c.sceneIndex_; });
+  Compact(frameSteps_, frameHoles_, [](Component& c) -> std::uint32_t& { return c.frameIndex_; });
+  Compact(startQueue_, startHoles_, [](Component& c) -> std::uint32_t& { return c.startIndex_; });
+}
+
 void Scene::DestroyNow(SceneObject& object) {
+  // Reuses the scene's buffer; a destruction nested in a destroy step gets its own.
   std::vector<SceneObject*> subtree;
+  subtree.swap(subtreeScratch_);
+  subtree.clear();
   CollectSubtree(object, subtree);
   for (SceneObject* o : subtree)
     for (auto& c : o->components_) RunDestroySteps(*c);
   // Nothing may call into the destroyed components again.
   for (SceneObject* o : subtree) {
-    destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), o), destroyQueue_.end());
-    for (auto& c : o->components_)
-      componentDestroyQueue_.erase(std::remove(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c.get()),
-                                   componentDestroyQueue_.end());
+    if (o->queued_) {
+      // Destroyed on its own earlier, and now with an ancestor.
+      std::replace(destroyQueue_.begin() + static_cast<std::ptrdiff_t>(destroyHead_), destroyQueue_.end(), o,
+                   static_cast<SceneObject*>(nullptr));
+      o->queued_ = false;
+    }
+    if (!componentDestroyQueue_.empty()) {
+      for (auto& c : o->components_)
+        componentDestroyQueue_.erase(
+            std::remove(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c.get()),
+            componentDestroyQueue_.end());
+    }
   }
   EndOrphanedRoutines();
   if (object.parent_) {
@@ -473,14 +540,15 @@ void Scene::DestroyNow(SceneObject& object) {
     object.parent_ = nullptr;
   }
   for (SceneObject* o : subtree) {
-    for (auto& c : o->components_)
-      components_.erase(std::remove(components_.begin(), components_.end(), c.get()), components_.end());
+    for (auto& c : o->components_) Unlist(*c);
   }
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [&](const std::unique_ptr<SceneObject>& p) {
-                                  return std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end();
-                                }),
-                 objects_.end());
+  for (SceneObject* o : subtree) {
+    std::uint32_t slot = o->objectIndex_;
+    objects_[slot].reset();
+    ++objectHoles_;
+  }
+  subtree.clear();
+  if (subtreeScratch_.capacity() < subtree.capacity()) subtreeScratch_.swap(subtree);
 }
 
 void Scene::RunDestroySteps(Component& c) {
@@ -514,7 +582,7 @@ void Scene::FlushDestroyed() {
         RunDestroySteps(*c);
         // A routine frame may still point at the component: end it before the component goes.
         EndOrphanedRoutines();
-        components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+        Unlist(*c);
         auto& owned = c->owner_->components_;
         owned.erase(std::remove_if(owned.begin(), owned.end(),
                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
@@ -522,15 +590,24 @@ void Scene::FlushDestroyed() {
       }
       continue;
     }
-    SceneObject* o = destroyQueue_.front();
-    destroyQueue_.erase(destroyQueue_.begin());
+    if (destroyHead_ == destroyQueue_.size()) {
+      destroyQueue_.clear();
+      destroyHead_ = 0;
+      continue;
+    }
+    SceneObject* o = destroyQueue_[destroyHead_++];
+    if (!o) continue;
+    o->queued_ = false;
     DestroyNow(*o);
   }
+  destroyQueue_.clear();
+  destroyHead_ = 0;
+  CompactLists();
 }
 
 SceneObject* Scene::Find(std::string_view name) const {
   for (const auto& o : objects_)
-    if (o->IsAlive() && !o->isTemplate_ && o->name_ == name && o->ActiveInHierarchy()) return o.get();
+    if (o && o->IsAlive() && !o->isTemplate_ && o->name_ == name && o->ActiveInHierarchy()) return o.get();
   return nullptr;
 }
 
@@ -541,7 +618,7 @@ SceneObject* Scene::FindPath(std::string_view path) const {
   std::string_view head = path.substr(0, slash);
   SceneObject* current = nullptr;
   for (const auto& o : objects_) {
-    if (o->IsAlive() && !o->parent_ && o->isTemplate_ == wantTemplate && o->name_ == head) {
+    if (o && o->IsAlive() && !o->parent_ && o->isTemplate_ == wantTemplate && o->name_ == head) {
       current = o.get();
       break;
     }
@@ -557,14 +634,14 @@ SceneObject* Scene::FindPath(std::string_view path) const {
 std::vector<SceneObject*> Scene::Roots() const {
   std::vector<SceneObject*> out;
   for (const auto& o : objects_)
-    if (o->IsAlive() && !o->parent_ && !o->isTemplate_) out.push_back(o.get());
+    if (o && o->IsAlive() && !o->parent_ && !o->isTemplate_) out.push_back(o.get());
   return out;
 }
 
 std::vector<SceneObject*> Scene::TemplateRoots() const {
   std::vector<SceneObject*> out;
   for (const auto& o : objects_)
-    if (o->IsAlive() && !o->parent_ && o->isTemplate_) out.push_back(o.get());
+    if (o && o->IsAlive() && !o->parent_ && o->isTemplate_) out.push_back(o.get());
   return out;
 }
 
@@ -657,17 +734,16 @@ void Scene::Frame(float unscaledDeltaTime) {
   time_.realtime += unscaledDeltaTime;
   ++time_.frameCount;
 
-  // Copy, so that components added or removed during the steps do not break the loop.
-  frameList_.assign(components_.begin(), components_.end());
-  for (Component* c : frameList_) {
-    if (c->IsAlive() && c->enabledState_ && !c->started_) {
-      c->started_ = true;
-      c->OnBeforeFirstFrame();
-    }
+  // Only the components that exist now take part in steps 2 and 3: the lists are
+  // walked by index up to these counts, and entries are only appended meanwhile.
+  const std::size_t frameCount = frameSteps_.size();
+  ++walkingLists_;
+  StartPendingComponents(startQueue_.size());
+  for (std::size_t i = 0; i < frameCount; ++i) {
+    Component* c = frameSteps_[i];
+    if (c && c->IsAlive() && c->enabledState_ && c->started_) c->OnFrame();
   }
-  for (Component* c : frameList_) {
-    if (c->IsAlive() && c->enabledState_ && c->started_) c->OnFrame();
-  }
+  --walkingLists_;
 
   RunRoutines();
   RunDelayedCalls();
@@ -685,6 +761,30 @@ void Scene::Frame(float unscaledDeltaTime) {
                                         [](const DelayedDestroy& d) { return !d.object.WasSet(); }),
                          delayedDestroys_.end());
   FlushDestroyed();
+}
+
+void Scene::StartPendingComponents(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = startQueue_[i];
+    if (c && c->IsAlive() && c->enabledState_ && !c->started_) {
+      c->started_ = true;
+      c->OnBeforeFirstFrame();
+    }
+  }
+  // Keeps those still waiting (disabled ones, and any added by the steps above), in order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (!c) continue;
+    if (c->started_ || c->destroyRequested_) {
+      c->startIndex_ = Component::kNoSlot;
+      continue;
+    }
+    c->startIndex_ = static_cast<std::uint32_t>(kept);
+    startQueue_[kept++] = c;
+  }
+  startQueue_.resize(kept);
+  startHoles_ = 0;
 }
 
 void Scene::NotifyTriggerEnter(SceneObject& volume, Collider& other) {
@@ -709,15 +809,24 @@ void Scene::NotifyBecameInvisible(SceneObject& object) {
 }
 
 void Scene::DrawOverlay(Overlay& overlay) {
-  frameList_.assign(components_.begin(), components_.end());
-  for (Component* c : frameList_)
-    if (c->IsAlive() && c->enabledState_) c->OnOverlay(overlay);
+  // Those that exist now; components added meanwhile are appended past `count`.
+  const std::size_t count = components_.size();
+  ++walkingLists_;
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->IsAlive() && c->enabledState_) c->OnOverlay(overlay);
+  }
+  --walkingLists_;
 }
 
 void Scene::NotifyApplicationQuit() {
-  std::vector<Component*> all(components_.begin(), components_.end());
-  for (Component* c : all)
-    if (c->IsAlive() && c->created_) c->OnApplicationQuit();
+  const std::size_t count = components_.size();
+  ++walkingLists_;
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->IsAlive() && c->created_) c->OnApplicationQuit();
+  }
+  --walkingLists_;
 }
 
 }  // namespace seeker

@@ -8,8 +8,9 @@
 //   3. the per-frame step of every enabled component on an active object
 //   4. resumable routines and delayed calls that are due
 //   5. destructions requested during the frame
-// Steps 2 and 3 run over a copy of the component list, so adding or removing
-// components mid-frame never breaks the loop.
+// Steps 2 and 3 run over the components that existed when the frame began, so
+// adding or removing components mid-frame never breaks the loop. Components whose
+// type has no before-first-frame or per-frame step are not visited at all.
 
 #include <cstdint>
 #include <deque>
@@ -145,6 +146,8 @@ class SceneObject : public Object {
   bool isTemplate_ = false;
   bool keepAcrossLevels_ = false;
   bool destroyRequested_ = false;
+  bool queued_ = false;  // waits in the scene's destroy queue
+  std::uint32_t objectIndex_ = 0;  // in the scene's object list
   Transform transform_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
@@ -210,6 +213,12 @@ class Component : public Object {
   bool enabledState_ = false;
   bool started_ = false;
   bool destroyRequested_ = false;
+  // Slots in the scene's lists (kNoSlot: not in that list), so that a component
+  // leaves them in constant time.
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+  std::uint32_t sceneIndex_ = kNoSlot;
+  std::uint32_t frameIndex_ = kNoSlot;
+  std::uint32_t startIndex_ = kNoSlot;
 };
 
 /// Thrown by the scene only for programming faults (never by game operations).
@@ -270,7 +279,7 @@ class Scene {
 
   /// Every component, in creation order (destroyed ones are gone after the frame's end).
   std::span<Component* const> AllComponents() const { return components_; }
-  std::size_t ObjectCount() const { return objects_.size(); }
+  std::size_t ObjectCount() const { return objects_.size() - objectHoles_; }
   std::size_t PendingRoutineCount() const { return routines_.size(); }
   std::size_t PendingDelayedCallCount() const { return delayedCalls_.size(); }
 
@@ -317,6 +326,12 @@ class Scene {
   static void EndRoutine(RoutineEntry& entry);
   void RunDestroySteps(Component& component);
   void MarkDestroyed(SceneObject& object);
+  /// Takes a component out of the scene's lists (it is about to be freed).
+  void Unlist(Component& component);
+  /// Closes the gaps that destroyed objects and components left, unless the frame
+  /// steps are walking the lists (then the frame's end does it).
+  void CompactLists();
+  void StartPendingComponents(std::size_t count);
   SceneObject& CopyTree(const SceneObject& original, SceneObject* parent,
                         std::vector<std::pair<const Object*, Object*>>& map,
                         std::vector<std::pair<const Component*, Component*>>& components);
@@ -324,9 +339,20 @@ class Scene {
   Host& host_;
   Time time_;
   Random random_;
+  // The lists below may hold null entries (gaps left by destroyed objects and
+  // components) only while destructions are flushed; CompactLists closes them.
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::size_t objectHoles_ = 0;
   std::vector<Component*> components_;
-  std::vector<Component*> frameList_;
+  std::size_t componentHoles_ = 0;
+  // Components whose type has a per-frame step, in creation order.
+  std::vector<Component*> frameSteps_;
+  std::size_t frameHoles_ = 0;
+  // Components that have not had their before-first-frame step yet, in creation order.
+  std::vector<Component*> startQueue_;
+  std::size_t startHoles_ = 0;
+  // While the frame steps walk the lists by index, gaps stay open.
+  int walkingLists_ = 0;
   std::vector<Component*> batch_;
   int batchDepth_ = 0;
   std::vector<RoutineEntry> routines_;
@@ -336,7 +362,9 @@ class Scene {
   // Raw pointers: the objects are marked dead (handles read empty) but stay
   // allocated until the flush at the frame's end.
   std::vector<SceneObject*> destroyQueue_;
+  std::size_t destroyHead_ = 0;  // the next entry of destroyQueue_ to destroy
   std::vector<Component*> componentDestroyQueue_;
+  std::vector<SceneObject*> subtreeScratch_;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;
   // Reusable copies of component lists, one per nesting depth (a deque, so that

@@ -1,6 +1,7 @@
 #include "host/assets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -42,25 +43,39 @@ std::unique_ptr<Sprite> LoadPng(const std::filesystem::path& file) {
 }
 
 // Reads a 16-bit PCM WAV file (plain or extensible format); null, with an error logged, when it is not one.
+// The chunks are read straight from the file, the samples in one read into their own buffer.
 std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<WavClip> {
     Log::Error("Audio clip not loaded, " + why + ": " + file.string());
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  std::size_t total = end > 0 ? static_cast<std::size_t>(end) : 0;
+  unsigned char header[12] = {};
+  auto readAt = [&](std::size_t pos, void* into, std::size_t n) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(pos));
+    return static_cast<bool>(in.read(static_cast<char*>(into), static_cast<std::streamsize>(n)));
+  };
+  if (total < 12 || !readAt(0, header, 12) || std::memcmp(header, "RIFF", 4) != 0 ||
+      std::memcmp(header + 8, "WAVE", 4) != 0)
     return fail("not a WAV file");
   int channels = 0, rate = 0, bits = 0;
   bool haveFormat = false, haveData = false;
   std::vector<std::int16_t> samples;
   std::size_t pos = 12;
-  while (pos + 8 <= bytes.size()) {
-    std::uint32_t size = U32(&bytes[pos + 4]);
-    const unsigned char* body = &bytes[pos + 8];
-    if (size > bytes.size() - pos - 8) return fail("chunk \"" + std::string(&bytes[pos], &bytes[pos] + 4) + "\" is cut short");
-    if (std::memcmp(&bytes[pos], "fmt ", 4) == 0) {
+  while (pos + 8 <= total) {
+    unsigned char chunk[8];
+    std::string id;
+    if (!readAt(pos, chunk, 8)) return fail("not a WAV file");
+    id.assign(reinterpret_cast<const char*>(chunk), 4);
+    std::uint32_t size = U32(chunk + 4);
+    if (size > total - pos - 8) return fail("chunk \"" + id + "\" is cut short");
+    if (id == "fmt ") {
       if (size < 16) return fail("format chunk too short");
+      unsigned char body[40] = {};
+      if (!readAt(pos + 8, body, std::min<std::size_t>(size, sizeof body))) return fail("chunk \"" + id + "\" is cut short");
       std::uint16_t tag = U16(body);
       // Extensible: the real format is the first two bytes of the sub-format GUID.
       constexpr std::uint16_t kPcm = 1, kExtensible = 0xFFFE;
@@ -70,9 +85,16 @@ std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
       rate = static_cast<int>(U32(body + 4));
       bits = U16(body + 14);
       haveFormat = true;
-    } else if (std::memcmp(&bytes[pos], "data", 4) == 0) {
+    } else if (id == "data") {
       samples.resize(size / 2);
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(U16(body + 2 * i));
+      if (!samples.empty() && !readAt(pos + 8, samples.data(), samples.size() * sizeof(std::int16_t)))
+        return fail("chunk \"" + id + "\" is cut short");
+      if constexpr (std::endian::native != std::endian::little) {
+        for (std::int16_t& v : samples) {
+          auto* b = reinterpret_cast<unsigned char*>(&v);
+          v = static_cast<std::int16_t>(U16(b));
+        }
+      }
       haveData = true;
     }
     pos += 8 + size + (size & 1);

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,53 @@
 namespace seeker {
 
 namespace {
+
+// OpenAL is opened when a device is first asked for: a run that stays silent (every
+// headless run) loads neither the library nor the sound systems it links.
+#define SEEKER_OPENAL_FUNCTIONS(X) \
+  X(alBufferData) X(alDeleteBuffers) X(alDeleteSources) X(alGenBuffers) X(alGenSources) \
+  X(alGetError) X(alGetSourcei) X(alSource3f) X(alSourcePlay) X(alSourceStop) X(alSourcef) \
+  X(alSourcei) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext) X(alcGetCurrentContext) \
+  X(alcGetString) X(alcMakeContextCurrent) X(alcOpenDevice)
+
+struct OpenAlApi {
+#define SEEKER_OPENAL_MEMBER(name) decltype(&::name) name = nullptr;
+  SEEKER_OPENAL_FUNCTIONS(SEEKER_OPENAL_MEMBER)
+#undef SEEKER_OPENAL_MEMBER
+};
+
+// The library's functions, or null (with the reason) when it does not load.
+const OpenAlApi* LoadOpenAl(std::string& why) {
+  static OpenAlApi api;
+  static std::string failure;
+  static const bool loaded = [] {
+    constexpr const char* kLibrary = "libopenal.so.1";
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = dlerror();
+      failure = std::string("the audio library ") + kLibrary + " does not load" +
+                (reason ? std::string(" (") + reason + ")" : std::string());
+      return false;
+    }
+#define SEEKER_OPENAL_LOOKUP(name)                                              \
+  api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));        \
+  if (!api.name) {                                                              \
+    failure = std::string("the audio library ") + kLibrary + " has no " #name;  \
+    return false;                                                               \
+  }
+    SEEKER_OPENAL_FUNCTIONS(SEEKER_OPENAL_LOOKUP)
+#undef SEEKER_OPENAL_LOOKUP
+    return true;
+  }();
+  if (!loaded) why = failure;
+  return loaded ? &api : nullptr;
+}
+
+// Only once LoadOpenAl succeeded: every OpenAL output is made after it.
+const OpenAlApi& Al() {
+  std::string ignored;
+  return *LoadOpenAl(ignored);
+}
 
 // The outputs made here, so that LiveVoices can read them.
 class ListedOutput : public IAudioOutput {
@@ -108,11 +156,11 @@ class OpenAlOutput final : public ListedOutput {
     MakeCurrent();
     for (const Voice& v : voices_) Recycle(v.source);
     voices_.clear();
-    if (!freeSources_.empty()) alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
-    for (auto& [clip, cached] : buffers_) alDeleteBuffers(1, &cached.buffer);
-    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    if (!freeSources_.empty()) Al().alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
+    for (auto& [clip, cached] : buffers_) Al().alDeleteBuffers(1, &cached.buffer);
+    if (Al().alcGetCurrentContext() == context_) Al().alcMakeContextCurrent(nullptr);
+    Al().alcDestroyContext(context_);
+    Al().alcCloseDevice(device_);
   }
 
   VoiceId Play(const AudioClip& clip, const VoiceSettings& settings) override {
@@ -121,9 +169,9 @@ class OpenAlOutput final : public ListedOutput {
     if (buffer == 0) return 0;
     ALuint source = TakeSource();
     if (source == 0) return 0;
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    Al().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     Apply(source, settings);
-    alSourcePlay(source);
+    Al().alSourcePlay(source);
     voices_.push_back(Voice{MakeInfo(++lastId_, clip, settings), source, buffer});
     return lastId_;
   }
@@ -177,13 +225,13 @@ class OpenAlOutput final : public ListedOutput {
   };
 
   void MakeCurrent() const {
-    if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    if (Al().alcGetCurrentContext() != context_) Al().alcMakeContextCurrent(context_);
   }
 
   bool SourcePlays(ALuint source) const {
     MakeCurrent();
     ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
   }
 
@@ -195,9 +243,9 @@ class OpenAlOutput final : public ListedOutput {
   const Voice* Find(VoiceId id) const { return const_cast<OpenAlOutput*>(this)->Find(id); }
 
   static void Apply(ALuint source, const VoiceSettings& s) {
-    alSourcef(source, AL_PITCH, std::max(s.pitch, 0.0f));
-    alSourcef(source, AL_GAIN, s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f));
-    alSourcei(source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    Al().alSourcef(source, AL_PITCH, std::max(s.pitch, 0.0f));
+    Al().alSourcef(source, AL_GAIN, s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f));
+    Al().alSourcei(source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
   }
 
   ALuint TakeSource() {
@@ -206,24 +254,24 @@ class OpenAlOutput final : public ListedOutput {
       freeSources_.pop_back();
       return s;
     }
-    alGetError();
+    Al().alGetError();
     ALuint s = 0;
-    alGenSources(1, &s);
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGenSources(1, &s);
+    if (Al().alGetError() != AL_NO_ERROR) {
       if (!warnedOutOfSources_) Log::Warning("Audio: the device has no free voice; a sound is dropped");
       warnedOutOfSources_ = true;
       return 0;
     }
     // Every voice is heard as a plain two-dimensional sound, centred on the listener.
-    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(s, AL_POSITION, 0, 0, 0);
-    alSourcef(s, AL_ROLLOFF_FACTOR, 0);
+    Al().alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    Al().alSource3f(s, AL_POSITION, 0, 0, 0);
+    Al().alSourcef(s, AL_ROLLOFF_FACTOR, 0);
     return s;
   }
 
   void Recycle(ALuint source) {
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
+    Al().alSourceStop(source);
+    Al().alSourcei(source, AL_BUFFER, 0);
     freeSources_.push_back(source);
   }
 
@@ -234,9 +282,9 @@ class OpenAlOutput final : public ListedOutput {
       DropBuffer(it);
     }
     ALuint buffer = 0;
-    alGetError();
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGetError();
+    Al().alGenBuffers(1, &buffer);
+    if (Al().alGetError() != AL_NO_ERROR) {
       Log::Error("Audio: cannot make a buffer for clip \"" + clip.Name() + "\"");
       return 0;
     }
@@ -245,7 +293,7 @@ class OpenAlOutput final : public ListedOutput {
     if (wav) format = wav->Channels() == 1 ? AL_FORMAT_MONO16 : wav->Channels() == 2 ? AL_FORMAT_STEREO16 : 0;
     if (wav && format != 0 && !wav->Samples().empty()) {
       const auto& samples = wav->Samples();
-      alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
+      Al().alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
                    wav->SampleRate());
     } else {
       // No samples to play (a clip that is not a WAV file): silence of the clip's length keeps its timing.
@@ -254,12 +302,12 @@ class OpenAlOutput final : public ListedOutput {
                      " channels (1 or 2 play); it plays silent");
       constexpr int kRate = 8000;
       std::vector<std::int16_t> silence(std::max<std::size_t>(1, std::lround(clip.Length() * kRate)), 0);
-      alBufferData(buffer, AL_FORMAT_MONO16, silence.data(),
+      Al().alBufferData(buffer, AL_FORMAT_MONO16, silence.data(),
                    static_cast<ALsizei>(silence.size() * sizeof(std::int16_t)), kRate);
     }
-    if (alGetError() != AL_NO_ERROR) {
+    if (Al().alGetError() != AL_NO_ERROR) {
       Log::Error("Audio: the device refuses the samples of clip \"" + clip.Name() + "\"");
-      alDeleteBuffers(1, &buffer);
+      Al().alDeleteBuffers(1, &buffer);
       return 0;
     }
     buffers_[&clip] = CachedBuffer{buffer, clip.Token()};
@@ -273,7 +321,7 @@ class OpenAlOutput final : public ListedOutput {
       Recycle(v.source);
       return true;
     });
-    alDeleteBuffers(1, &buffer);
+    Al().alDeleteBuffers(1, &buffer);
     buffers_.erase(it);
   }
 
@@ -300,20 +348,22 @@ std::unique_ptr<IAudioOutput> CreateOpenAlAudioOutput(std::string* error) {
     if (error) *error = std::move(reason);
     return nullptr;
   };
-  ALCdevice* device = alcOpenDevice(nullptr);
+  std::string why;
+  if (!LoadOpenAl(why)) return fail(why);
+  ALCdevice* device = Al().alcOpenDevice(nullptr);
   if (!device) {
-    const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    const ALCchar* name = Al().alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
     return fail(name && *name ? "the audio device \"" + std::string(name) + "\" does not open"
                               : std::string("no audio device is present"));
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  ALCcontext* context = Al().alcCreateContext(device, nullptr);
   if (!context) {
-    alcCloseDevice(device);
+    Al().alcCloseDevice(device);
     return fail("the audio device opens but gives no context");
   }
-  if (!alcMakeContextCurrent(context)) {
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+  if (!Al().alcMakeContextCurrent(context)) {
+    Al().alcDestroyContext(context);
+    Al().alcCloseDevice(device);
     return fail("the audio context cannot be made current");
   }
   return std::make_unique<OpenAlOutput>(device, context);

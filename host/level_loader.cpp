@@ -8,7 +8,6 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <set>
 #include <span>
 
 #include <nlohmann/json.hpp>
@@ -65,53 +64,82 @@ bool FloatArray(const Json& j, std::size_t n) {
          });
 }
 
-// Where a duplicate key sits, as "objects[0].components[1]", so that a designer can find it.
-class DuplicateKeyFinder {
+// Builds the document from the parser's events and notes each repeated key with
+// where it sits, as "objects[0].components[1]", so that a designer can find it.
+// Its own builder rather than a parse callback: the library's callback parser
+// scans the enclosing container at the end of every element, which makes a level
+// of many objects cost the square of its size.
+class DocumentBuilder {
  public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-        ElementStarts();
-        frames_.push_back({false});
-        break;
-      case E::array_start:
-        ElementStarts();
-        frames_.push_back({true});
-        break;
-      case E::object_end:
-      case E::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case E::key: {
-        if (frames_.empty() || !parsed.is_string()) break;
-        Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second) duplicates_.push_back("duplicate key " + Quote(f.key) + " in " + Where());
-        break;
-      }
-      case E::value: ElementStarts(); break;
-    }
-    return true;
-  }
+  Json& Document() { return root_; }
   const std::vector<std::string>& Duplicates() const { return duplicates_; }
 
- private:
-  struct Frame {
-    bool array;
-    std::set<std::string, std::less<>> keys;
-    std::string key;
-    std::size_t count = 0;
-  };
-  void ElementStarts() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+  bool null() { return Put(Json(nullptr)) != nullptr; }
+  bool boolean(bool v) { return Put(Json(v)) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return Put(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(Json(v)) != nullptr; }
+  bool string(Json::string_t& v) { return Put(Json(std::move(v))) != nullptr; }
+  bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return Open(Put(Json(Json::value_t::object))); }
+  bool start_array(std::size_t) { return Open(Put(Json(Json::value_t::array))); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& key) {
+    Frame& f = frames_[depth_ - 1];
+    auto& members = f.value->get_ref<Json::object_t&>();
+    if (members.capacity() == 0) members.reserve(kFirstCapacity);
+    std::size_t before = members.size();
+    // A repeated key keeps its first place and takes the last value, as the library's parser does.
+    element_ = &members[key];
+    if (members.size() == before) duplicates_.push_back("duplicate key " + Quote(key) + " in " + Where());
+    f.key.assign(key);
+    return true;
   }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  // Room for the first few members at once: most objects and arrays of a level are
+  // small (a vector, a component's keys), and growing one by one costs a block each.
+  static constexpr std::size_t kFirstCapacity = 4;
+  struct Frame {
+    Json* value = nullptr;
+    std::string key;  // an object's current key (its buffer is reused from object to object)
+  };
+  Json* Put(Json&& v) {
+    if (depth_ == 0) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& top = *frames_[depth_ - 1].value;
+    if (top.is_array()) {
+      auto& elements = top.get_ref<Json::array_t&>();
+      if (elements.capacity() == 0) elements.reserve(kFirstCapacity);
+      elements.push_back(std::move(v));
+      return &elements.back();
+    }
+    *element_ = std::move(v);
+    return element_;
+  }
+  bool Open(Json* container) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    frames_[depth_++].value = container;
+    return true;
+  }
+  bool Close() {
+    if (depth_ > 0) --depth_;
+    return true;
+  }
+  // The place of the innermost open object, from the containers around it.
   std::string Where() const {
     std::string where;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < depth_; ++i) {
       const Frame& f = frames_[i];
-      if (f.array) {
-        where += "[" + std::to_string(f.count - 1) + "]";
+      if (f.value->is_array()) {
+        where += "[" + std::to_string(f.value->size() - 1) + "]";
       } else {
         if (!where.empty()) where += ".";
         where += f.key;
@@ -119,7 +147,10 @@ class DuplicateKeyFinder {
     }
     return where.empty() ? "the level" : where;
   }
+  Json root_;
   std::vector<Frame> frames_;
+  std::size_t depth_ = 0;  // frames_[0, depth_) are the open containers
+  Json* element_ = nullptr;  // where the value after the last key goes
   std::vector<std::string> duplicates_;
 };
 
@@ -133,49 +164,112 @@ std::string SyntaxMessage(const nlohmann::json::parse_error& e) {
 
 // ------------------------------------------------------------- references
 
-std::vector<SceneObject*> LiveChildrenNamed(const std::vector<SceneObject*>& parents, std::string_view name) {
-  std::vector<SceneObject*> out;
-  for (SceneObject* p : parents)
-    for (SceneObject* c : p->Children())
+// Finds live objects by name below a parent (among the roots when the parent is
+// null), by scanning: for a lookup now and then, in a scene the loader did not build.
+class RootScan {
+ public:
+  explicit RootScan(std::span<SceneObject* const> roots) : roots_(roots) {}
+  void Named(const SceneObject* parent, bool inTemplates, std::string_view name,
+             std::vector<SceneObject*>& out) const {
+    if (!parent) {
+      for (SceneObject* root : roots_)
+        if (root->IsAlive() && root->IsTemplate() == inTemplates && root->Name() == name) out.push_back(root);
+      return;
+    }
+    for (SceneObject* c : parent->Children())
       if (c->IsAlive() && c->Name() == name) out.push_back(c);
-  return out;
-}
+  }
+  std::vector<SceneObject*> matches, next;
 
-// The one live object at `path` below `roots` (scene and template roots); sets
-// `error` when there is none, more than one, or the path is malformed.
-SceneObject* FindObject(std::span<SceneObject* const> roots, std::string_view path, std::string& error) {
+ private:
+  std::span<SceneObject* const> roots_;
+};
+
+// The same lookup through a hash table of every object below the roots, built
+// once: a level's references then cost the same whatever the level's size.
+class ObjectIndex {
+ public:
+  void Build(std::span<SceneObject* const> roots) {
+    std::size_t count = 0;
+    for (SceneObject* root : roots) count += CountTree(*root);
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (SceneObject* root : roots) AddTree(*root, nullptr);
+  }
+  void Named(const SceneObject* parent, bool inTemplates, std::string_view name,
+             std::vector<SceneObject*>& out) const {
+    if (slots_.empty()) return;
+    for (std::size_t i = Hash(parent, name) & mask_; slots_[i].object; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      SceneObject* o = s.object;
+      if (s.parent == parent && o->Name() == name && o->IsAlive() && (parent || o->IsTemplate() == inTemplates))
+        out.push_back(o);
+    }
+  }
+  std::vector<SceneObject*> matches, next;
+
+ private:
+  struct Slot {
+    const SceneObject* parent = nullptr;
+    SceneObject* object = nullptr;  // null: an empty slot
+  };
+  static std::size_t Hash(const SceneObject* parent, std::string_view name) {
+    std::size_t h = std::hash<std::string_view>{}(name);
+    return h ^ (std::hash<const void*>{}(parent) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  }
+  static std::size_t CountTree(const SceneObject& o) {
+    std::size_t n = 1;
+    for (SceneObject* c : o.Children()) n += CountTree(*c);
+    return n;
+  }
+  void AddTree(SceneObject& o, const SceneObject* parent) {
+    std::size_t i = Hash(parent, o.Name()) & mask_;
+    while (slots_[i].object) i = (i + 1) & mask_;
+    slots_[i] = {parent, &o};
+    for (SceneObject* c : o.Children()) AddTree(*c, &o);
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+// The one live object at `path` (found through `lookup`, a RootScan or an
+// ObjectIndex); sets `error` when there is none, more than one, or the path is malformed.
+template <class Lookup>
+SceneObject* FindObject(Lookup& lookup, std::string_view path, std::string& error) {
   std::string_view rest = path;
   bool inTemplates = !rest.empty() && rest.front() == '$';
   if (inTemplates) rest.remove_prefix(1);
-  std::vector<std::string_view> segments;
-  while (true) {
-    std::size_t slash = rest.find('/');
-    segments.push_back(rest.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
+  if (rest.empty() || rest.front() == '/' || rest.back() == '/' || rest.find("//") != std::string_view::npos) {
+    error = "malformed path " + Quote(path);
+    return nullptr;
   }
-  for (std::string_view s : segments) {
-    if (s.empty()) {
-      error = "malformed path " + Quote(path);
-      return nullptr;
-    }
-  }
-  std::vector<SceneObject*> matches;
-  for (SceneObject* root : roots)
-    if (root->IsAlive() && root->IsTemplate() == inTemplates && root->Name() == segments[0]) matches.push_back(root);
+  std::size_t offset = inTemplates ? 1 : 0;  // where `rest` starts in `path`
+  std::size_t slash = rest.find('/');
+  std::string_view segment = rest.substr(0, slash);
+  std::vector<SceneObject*>& matches = lookup.matches;
+  std::vector<SceneObject*>& next = lookup.next;
+  matches.clear();
+  lookup.Named(nullptr, inTemplates, segment, matches);
   if (matches.empty()) {
-    error = std::string(inTemplates ? "no template " : "no object ") + Quote(segments[0]) + " at the root (path " +
+    error = std::string(inTemplates ? "no template " : "no object ") + Quote(segment) + " at the root (path " +
             Quote(path) + ")";
     return nullptr;
   }
-  std::string walked = (inTemplates ? "$" : "") + std::string(segments[0]);
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    matches = LiveChildrenNamed(matches, segments[i]);
-    if (matches.empty()) {
-      error = "no object " + Quote(segments[i]) + " under " + Quote(walked) + " (path " + Quote(path) + ")";
+  while (slash != std::string_view::npos) {
+    std::string_view walked = path.substr(0, offset + slash);
+    offset += slash + 1;
+    rest.remove_prefix(slash + 1);
+    slash = rest.find('/');
+    segment = rest.substr(0, slash);
+    next.clear();
+    for (SceneObject* m : matches) lookup.Named(m, inTemplates, segment, next);
+    if (next.empty()) {
+      error = "no object " + Quote(segment) + " under " + Quote(walked) + " (path " + Quote(path) + ")";
       return nullptr;
     }
-    walked += "/" + std::string(segments[i]);
+    matches.swap(next);
   }
   if (matches.size() > 1) {
     error = "ambiguous path " + Quote(path) + ": " + std::to_string(matches.size()) + " objects match";
@@ -192,11 +286,12 @@ Component* FirstLiveComponent(const SceneObject& object, const ComponentType* ty
 
 // "PATH:Type" or "PATH" (the first component of `want` on it, or the first at all
 // when `want` is null); the component found must be a `want`.
-Component* FindComponent(std::span<SceneObject* const> roots, const ComponentRegistry& registry,
-                         std::string_view reference, const ComponentType* want, std::string& error) {
+template <class Lookup>
+Component* FindComponent(Lookup& lookup, const ComponentRegistry& registry, std::string_view reference,
+                         const ComponentType* want, std::string& error) {
   std::size_t colon = reference.find(':');
   std::string_view path = reference.substr(0, colon);
-  SceneObject* object = FindObject(roots, path, error);
+  SceneObject* object = FindObject(lookup, path, error);
   if (!object) return nullptr;
   if (colon == std::string_view::npos) {
     Component* c = FirstLiveComponent(*object, want);
@@ -238,15 +333,15 @@ class LevelBuilder {
 
   LevelInfo Build(std::string_view text, std::string defaultName) {
     LevelInfo info{std::move(defaultName), std::filesystem::path(file_)};
-    DuplicateKeyFinder duplicates;
-    Json doc;
+    DocumentBuilder builder;
     try {
-      doc = Json::parse(text.begin(), text.end(), std::ref(duplicates));
+      Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::parse_error& e) {
       Problem("", "", "", SyntaxMessage(e));
       throw LevelError(std::move(problems_));
     }
-    for (const std::string& d : duplicates.Duplicates()) Problem("", "", "", d);
+    for (const std::string& d : builder.Duplicates()) Problem("", "", "", d);
+    const Json& doc = builder.Document();
     if (!doc.is_object()) {
       Problem("", "", "", ExpectedFound("a level (a JSON object with \"objects\")", doc));
       throw LevelError(std::move(problems_));
@@ -460,8 +555,11 @@ class LevelBuilder {
   void SetFields(Pending& p) {
     Component& c = *p.component;
     const ComponentType& type = c.GetType();
-    std::vector<const FieldInfo*> written;  // set by the file
-    std::vector<const FieldInfo*> refused;  // their required check would only repeat the problem
+    // Reused from component to component.
+    std::vector<const FieldInfo*>& written = written_;  // set by the file
+    std::vector<const FieldInfo*>& refused = refused_;  // their required check would only repeat the problem
+    written.clear();
+    refused.clear();
     if (p.fields) {
       for (const auto& [key, value] : p.fields->items()) {
         const FieldInfo* f = type.FindField(key);
@@ -572,7 +670,7 @@ class LevelBuilder {
         }
         if (!j.is_string()) return wrong("an object path or null");
         std::string error;
-        SceneObject* o = FindObject(roots_, j.get<std::string>(), error);
+        SceneObject* o = FindObject(Index(), j.get_ref<const std::string&>(), error);
         if (!o) return Fail(errors, error);
         out = Value(o);
         return true;
@@ -586,7 +684,7 @@ class LevelBuilder {
         if (!j.is_string())
           return wrong("\"PATH:" + (want ? want->Name() : std::string("Type")) + "\", \"PATH\" or null");
         std::string error;
-        Component* c = FindComponent(roots_, registry_, j.get<std::string>(), want, error);
+        Component* c = FindComponent(Index(), registry_, j.get_ref<const std::string&>(), want, error);
         if (!c) return Fail(errors, error);
         out = Value(c);
         return true;
@@ -742,11 +840,11 @@ class LevelBuilder {
     std::vector<Component*> candidates;
     bool named = targetText.find(':') != std::string::npos;
     if (named) {
-      Component* c = FindComponent(roots_, registry_, targetText, nullptr, error);
+      Component* c = FindComponent(Index(), registry_, targetText, nullptr, error);
       if (!c) return false;
       candidates.push_back(c);
     } else {
-      SceneObject* o = FindObject(roots_, targetText, error);
+      SceneObject* o = FindObject(Index(), targetText, error);
       if (!o) return false;
       for (const auto& c : o->Components())
         if (c->IsAlive()) candidates.push_back(c.get());
@@ -782,6 +880,14 @@ class LevelBuilder {
     return false;
   }
 
+  ObjectIndex& Index() {
+    if (!indexed_) {
+      index_.Build(roots_);
+      indexed_ = true;
+    }
+    return index_;
+  }
+
   static std::string Signature(const OperationInfo& op) {
     std::string s = op.name + "(";
     for (std::size_t i = 0; i < op.parameters.size(); ++i) s += (i ? ", " : "") + TypeNameOf(*op.parameters[i]);
@@ -795,6 +901,10 @@ class LevelBuilder {
   // Every root this load created, scene and template. References resolve among these only,
   // so that objects kept from an earlier level neither satisfy nor confuse them.
   std::vector<SceneObject*> roots_;
+  // Built at the first reference, when every object of the level exists.
+  ObjectIndex index_;
+  bool indexed_ = false;
+  std::vector<const FieldInfo*> written_, refused_;  // SetFields' lists
   std::vector<Pending> pending_;     // every component created, in file order
   std::vector<LevelProblem> problems_;
 };
@@ -848,10 +958,11 @@ Value ResolveReference(const Scene& scene, const ComponentRegistry& registry, st
   for (SceneObject* t : scene.TemplateRoots()) roots.push_back(t);
   std::string why;
   Value result;
+  RootScan lookup(roots);
   if (path.find(':') != std::string_view::npos) {
-    if (Component* c = FindComponent(roots, registry, path, nullptr, why)) result = Value(c);
+    if (Component* c = FindComponent(lookup, registry, path, nullptr, why)) result = Value(c);
   } else {
-    if (SceneObject* o = FindObject(roots, path, why)) result = Value(o);
+    if (SceneObject* o = FindObject(lookup, path, why)) result = Value(o);
   }
   if (result.IsNull() && error) *error = why;
   return result;

@@ -91,6 +91,7 @@ void RoyalGame::OnCreate() {
   GetScene().GetTime().timeScale = 1;
   if (auto* device = GetHost().Find<DeviceState>()) device->sleepTimeout = SleepTimeout::NeverSleep;
   labelBuffer_.reserve(32);
+  shownTime_.reserve(32);
 }
 
 void RoyalGame::OnBeforeFirstFrame() {
@@ -172,8 +173,13 @@ void RoyalGame::ShowTime() {
   seconds = TruncToInt(std::fmod(timeInSeconds, 60.0f));
   minutes = TruncToInt(timeInSeconds / 60.0f);
   if (TextLabel* label = timerLabel.Get()) {
-    FormatMinutesSeconds(labelBuffer_, minutes, seconds);
-    label->SetText(labelBuffer_);
+    // Written anew too when the label was given another text meanwhile.
+    if (minutes != shownMinutes_ || seconds != shownSeconds_ || label->Text() != shownTime_) {
+      FormatMinutesSeconds(shownTime_, minutes, seconds);
+      label->SetText(shownTime_);
+      shownMinutes_ = minutes;
+      shownSeconds_ = seconds;
+    }
   }
 }
 

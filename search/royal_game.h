@@ -82,6 +82,11 @@ class RoyalGame : public Component {
   /// A game ended here; the next Open starts a fresh one.
   bool gameEnded = false;
   std::string labelBuffer_;
+  // The time the timer label was last given, so that the countdown formats and
+  // writes it only when the shown time changes (once a second, not once a frame).
+  std::string shownTime_;
+  int shownMinutes_ = -1;  // none yet
+  int shownSeconds_ = 0;
 
 };
 

@@ -1,9 +1,11 @@
 // Counts heap allocations on the per-frame path of the shipped level, with a
-// search game running.
+// search game running, and of generated levels, and while levels load.
 
 #include <gtest/gtest.h>
 
+#include "host/level_loader.h"
 #include "support/allocation_counter.h"
+#include "support/generated_level.h"
 #include "support/running_spine.h"
 
 namespace seeker::testing {
@@ -53,6 +55,75 @@ TEST(FrameAllocations, MenuLevelAtRestAndWhileTheLoadingLabelAnimatesAllocatesNo
   long animating = AllocationCounter::Stop();
   EXPECT_EQ(animating, 0);
   EXPECT_NE(screen->loadingLabel->Text(), "");
+}
+
+}  // namespace
+}  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+// Half of what a loaded object of this level cost before the document was built
+// with room for small objects, repeated keys were found without a set of keys per
+// object and liveness blocks were made on first use (128).
+constexpr long kAllocationsPerLoadedObject = 64;
+
+// A generated level of a thousand objects, a per-frame step on each, switched on
+// and off and destroyed piecemeal as a game does.
+class GeneratedLevelAllocations : public ::testing::Test {
+ protected:
+  void Load(int objects) {
+    LoadLevelText(scene, GeneratedLevelRegistry(), nullptr, GeneratedLevel(objects, true), "generated.json");
+  }
+  Host host;
+  Scene scene{host};
+};
+
+TEST_F(GeneratedLevelAllocations, NonePerFrameAtAThousandObjects) {
+  Load(1000);
+  std::vector<SceneObject*> roots = scene.Roots();
+  ASSERT_EQ(roots.size(), 1000u);
+  auto frame = [&](int i) {
+    roots[static_cast<std::size_t>(i % 500)]->SetActive(i % 2 == 0);
+    scene.Frame(1 / 60.0f);
+  };
+  for (int i = 0; i < 10; ++i) frame(i);  // warm-up
+
+  AllocationCounter::Start();
+  for (int i = 0; i < 1000; ++i) frame(i);
+  long allocations = AllocationCounter::Stop();
+  EXPECT_EQ(allocations, 0);
+  // An object never switched off turned once a frame.
+  auto* spinner = roots[999]->GetComponent<Spinner>();
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_NEAR(spinner->angle, spinner->speed * 1010 / 60.0f, 0.1f);
+}
+
+TEST_F(GeneratedLevelAllocations, DestroyingObjectsMidGameAllocatesNothingOnceBuffersGrew) {
+  Load(1000);
+  std::vector<SceneObject*> roots = scene.Roots();
+  scene.Destroy(*roots[0]);
+  scene.Frame(1 / 60.0f);  // warm-up: the destroy queue reaches its working size
+
+  AllocationCounter::Start();
+  for (std::size_t i = 1; i < 500; ++i) {
+    scene.Destroy(*roots[i]);
+    scene.Frame(1 / 60.0f);
+  }
+  long allocations = AllocationCounter::Stop();
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(scene.ObjectCount(), 500u);
+  EXPECT_EQ(scene.AllComponents().size(), 2000u);
+}
+
+// Each loaded object costs a bounded number of heap blocks (its own, its
+// components', their fields', and its share of the file's parse), whatever the size.
+TEST_F(GeneratedLevelAllocations, LoadingCostsABoundedNumberOfAllocationsPerObject) {
+  const std::string text = GeneratedLevel(1000, true);
+  AllocationCounter::Start();
+  LoadLevelText(scene, GeneratedLevelRegistry(), nullptr, text, "generated.json");
+  long allocations = AllocationCounter::Stop();
+  EXPECT_LE(allocations, 1000 * kAllocationsPerLoadedObject) << static_cast<double>(allocations) / 1000 << " per object";
 }
 
 }  // namespace

@@ -525,3 +525,19 @@ TEST_F(LevelReferences, ResolveReferenceFollowsTheLevelsRules) {
 }
 
 }  // namespace
+
+TEST_F(LevelLoader, RepeatedKeysAreListedInFileOrderEachWithItsPlace) {
+  auto problems = ProblemsOf(R"json({ "name": "a",
+    "objects": [ { "name": "A", "tag": "x", "tag": "y",
+                   "components": [ { "type": "Probe", "fields": { "label": "x", "label": "y", "label": "z" } } ] },
+                 { "name": "B", "children": [ { "name": "C", "active": true, "active": false } ] } ],
+    "name": "b" })json");
+  EXPECT_THAT(problems, ElementsAre(Field(&LevelProblem::message, "duplicate key \"tag\" in objects[0]"),
+                                    Field(&LevelProblem::message,
+                                          "duplicate key \"label\" in objects[0].components[0].fields"),
+                                    Field(&LevelProblem::message,
+                                          "duplicate key \"label\" in objects[0].components[0].fields"),
+                                    Field(&LevelProblem::message,
+                                          "duplicate key \"active\" in objects[1].children[0]"),
+                                    Field(&LevelProblem::message, "duplicate key \"name\" in the level")));
+}

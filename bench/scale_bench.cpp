@@ -1,0 +1,145 @@
+// Level load, teardown and the frame loop over generated levels of 10 to 10,000
+// objects, each measured side by side with its hand-written baseline in the same
+// benchmark (the counters named x_... are the ratios).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/log.h"
+#include "core/scene.h"
+#include "host/level_loader.h"
+#include "tests/support/generated_level.h"
+
+namespace seeker {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 100, 1000, 10000}) b->Arg(n);
+  b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+// Loading the level against parsing its JSON text alone (the loader's own parse
+// also checks for repeated keys).
+void BM_LevelLoad(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = testing::GeneratedLevel(n);
+  Host host;
+  double load = 0, parse = 0;
+  for (auto _ : state) {
+    auto scene = std::make_unique<Scene>(host);
+    Clock::time_point t0 = Clock::now();
+    LoadLevelText(*scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
+    Clock::time_point t1 = Clock::now();
+    {
+      // Parsed and let go, as the loader does with the document it reads.
+      nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::string_view(text));
+      benchmark::DoNotOptimize(doc);
+    }
+    Clock::time_point t2 = Clock::now();
+    state.SetIterationTime(Seconds(t1 - t0));
+    load += Seconds(t1 - t0);
+    parse += Seconds(t2 - t1);
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.counters["us_per_object"] = load * 1e6 / static_cast<double>(state.iterations()) / n;
+  state.counters["x_parse"] = load / parse;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LevelLoad)->Apply(Sizes);
+
+// Destroying every level object (a level change), against freeing the same number
+// of heap objects of the same size by hand.
+void BM_SceneTeardown(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = testing::GeneratedLevel(n);
+  Host host;
+  double teardown = 0, baseline = 0;
+  for (auto _ : state) {
+    Scene scene(host);
+    LoadLevelText(scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
+    scene.Frame(1 / 60.0f);
+    std::vector<std::unique_ptr<SceneObject>> plain;
+    plain.reserve(static_cast<std::size_t>(n) * 5);
+    for (int i = 0; i < n * 5; ++i) plain.push_back(std::make_unique<SceneObject>(scene, "x"));
+    Clock::time_point t0 = Clock::now();
+    scene.DestroyLevelObjects();
+    Clock::time_point t1 = Clock::now();
+    plain.clear();
+    Clock::time_point t2 = Clock::now();
+    state.SetIterationTime(Seconds(t1 - t0));
+    teardown += Seconds(t1 - t0);
+    baseline += Seconds(t2 - t1);
+  }
+  state.counters["us_per_object"] = teardown * 1e6 / static_cast<double>(state.iterations()) / n;
+  state.counters["x_free"] = teardown / baseline;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+// Each iteration loads a level untimed: a short timed total keeps the run short.
+BENCHMARK(BM_SceneTeardown)->Apply(Sizes)->MinTime(0.05);
+
+// One frame of a level whose objects each have one component with a per-frame
+// step (and three without), against a hand-written loop that makes the same
+// virtual call on the same components.
+void BM_FrameSteps(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  Host host;
+  Scene scene(host);
+  LoadLevelText(scene, testing::GeneratedLevelRegistry(), nullptr, testing::GeneratedLevel(n, true),
+                "generated.json");
+  std::vector<Component*> steps;
+  for (Component* c : scene.AllComponents())
+    if (&c->GetType() == &testing::Spinner::StaticType()) steps.push_back(c);
+  scene.Frame(1 / 60.0f);
+  double frame = 0, baseline = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    scene.Frame(1 / 60.0f);
+    Clock::time_point t1 = Clock::now();
+    for (Component* c : steps) c->OnFrame();
+    Clock::time_point t2 = Clock::now();
+    state.SetIterationTime(Seconds(t1 - t0));
+    frame += Seconds(t1 - t0);
+    baseline += Seconds(t2 - t1);
+  }
+  const double per = 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(steps.size());
+  state.counters["ns_per_step"] = frame * per;
+  state.counters["baseline_ns_per_step"] = baseline * per;
+  state.counters["x_baseline"] = frame / baseline;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(steps.size()));
+}
+BENCHMARK(BM_FrameSteps)->Apply(Sizes);
+
+// A frame of a level whose components have no per-frame step: the same at every size.
+void BM_FrameWithoutSteps(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  Host host;
+  Scene scene(host);
+  LoadLevelText(scene, testing::GeneratedLevelRegistry(), nullptr, testing::GeneratedLevel(n), "generated.json");
+  scene.Frame(1 / 60.0f);
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    scene.Frame(1 / 60.0f);
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+  }
+  state.SetLabel(std::to_string(scene.AllComponents().size()) + " components");
+}
+BENCHMARK(BM_FrameWithoutSteps)->Apply(Sizes);
+
+}  // namespace
+}  // namespace seeker
