@@ -21,6 +21,15 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
+  physics_ = std::make_unique<PhysicsWorld>();
+  navigation_ = std::make_unique<NavigationMesh>();
+  visibility_ = std::make_unique<Visibility>();
+  host_.Provide<IPhysics>(physics_.get());
+  host_.Provide<INavigation>(navigation_.get());
+  host_.Provide<IVisibility>(visibility_.get());
+  host_.Provide<CameraSet>(&cameras_);
+  host_.Provide<MoveInput>(&moveInput_);
+  host_.Provide<PointerState>(&pointer_);
   NewScene();
 }
 
@@ -29,6 +38,10 @@ World::~World() { scene_.reset(); }
 void World::NewScene() {
   scene_.reset();
   renderSettings_ = RenderSettings{};
+  navigation_->Clear();
+  visibility_->Clear();
+  cameras_.cameras.clear();
+  moveInput_ = MoveInput{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
 
@@ -48,6 +61,37 @@ void World::LoadLevel(const std::filesystem::path& file) {
   NewScene();
   levelFile_ = file;
   LoadLevelFile(*scene_, registry_, assets_.get(), file);
+  AfterLoad();
+}
+
+void World::AfterLoad() {
+  navigation_->BuildFromScene(*scene_);
+  if (!navigation_->Ready()) return;
+  // The loader checked the level before the mesh existed; what needs the mesh is checked now.
+  std::vector<LevelProblem> problems;
+  for (const Component* c : scene_->AllComponents()) {
+    std::vector<std::string> found;
+    c->GetType().Validate(*c, found);
+    for (std::string& message : found)
+      problems.push_back({levelFile_.string(), c->Owner().Path(), c->GetType().Name(), "", std::move(message)});
+  }
+  if (!problems.empty()) {
+    NewScene();
+    throw LevelError(std::move(problems));
+  }
+}
+
+SceneObject* World::Tap(Vector2 screenPoint) {
+  pointer_.position = screenPoint;
+  Camera* camera = Camera::Main(host_);
+  if (!camera) return nullptr;
+  const Ray ray = camera->ScreenPointToRay(
+      screenPoint, Vector2{static_cast<float>(device_.screenWidth), static_cast<float>(device_.screenHeight)});
+  RaycastHit hit;
+  if (!physics_->Raycast(ray.origin, ray.direction, camera->farClipPlane, hit)) return nullptr;
+  SceneObject& object = hit.collider->Owner();
+  scene_->NotifyTapRelease(object);
+  return &object;
 }
 
 void World::Reload() {
@@ -56,7 +100,10 @@ void World::Reload() {
   device_ = DeviceState{};
   adService_->ResetSession();
   NewScene();
-  if (!levelFile_.empty()) LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);
+  if (!levelFile_.empty()) {
+    LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);
+    AfterLoad();
+  }
 }
 
 void World::Frame(float unscaledDeltaTime) {
@@ -65,6 +112,11 @@ void World::Frame(float unscaledDeltaTime) {
   // The ad service delivers its events at the frame boundary, on this thread.
   adService_->Advance(unscaledDeltaTime);
   scene_->Frame(unscaledDeltaTime);
+  // Between frames: contacts, then visibility, then the paths asked for meanwhile.
+  physics_->Step(*scene_);
+  visibility_->Step(*scene_, cameras_);
+  navigation_->PlanRequested();
+  moveInput_.look = Vector2{};
 }
 
 }  // namespace seeker

@@ -8,11 +8,15 @@
 #include <string>
 
 #include "core/audio.h"
+#include "core/input.h"
 #include "core/reflect.h"
 #include "core/render.h"
 #include "core/scene.h"
 #include "core/services.h"
 #include "host/audio_output.h"
+#include "host/navigation.h"
+#include "host/physics_world.h"
+#include "host/visibility.h"
 #include "host/test_mediation_service.h"
 
 namespace seeker {
@@ -50,6 +54,17 @@ class World {
   DeviceState& Device() { return device_; }
   /// The scene's fog; a fresh scene starts from the defaults.
   RenderSettings& Render() { return renderSettings_; }
+  /// The collision world, the navmesh and the cameras of the loaded level.
+  PhysicsWorld& Physics() { return *physics_; }
+  NavigationMesh& Navigation() { return *navigation_; }
+  CameraSet& Cameras() { return cameras_; }
+  /// The move and look input the player (or a script) gives; look is a per-frame drag.
+  MoveInput& Input() { return moveInput_; }
+  PointerState& Pointer() { return pointer_; }
+  /// Taps the screen at a point (pixels from the bottom-left): the pointer moves there,
+  /// and the object whose collider the main camera's ray hits first hears the tap's
+  /// release. Returns that object, or null.
+  SceneObject* Tap(Vector2 screenPoint);
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
   const WorldOptions& Options() const { return options_; }
@@ -59,12 +74,21 @@ class World {
 
  private:
   void NewScene();
+  /// Builds the navmesh, then checks what needs it (positions on the mesh).
+  void AfterLoad();
 
   const ComponentRegistry& registry_;
   WorldOptions options_;
   Host host_;
   DeviceState device_;
   RenderSettings renderSettings_;
+  CameraSet cameras_;
+  MoveInput moveInput_;
+  PointerState pointer_;
+  // Before the scene: colliders and agents leave them when the scene goes.
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavigationMesh> navigation_;
+  std::unique_ptr<Visibility> visibility_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
   // Declared before the scene: components stop their voices when the scene goes.

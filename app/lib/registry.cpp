@@ -6,6 +6,9 @@
 #include "audio/sound_player.h"
 #include "controls/gyro_checker.h"
 #include "core/audio.h"
+#include "core/input.h"
+#include "core/navigation.h"
+#include "core/physics.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
@@ -32,6 +35,15 @@ const ComponentRegistry& GameRegistry() {
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    // Collision, navigation and the player's walk.
+    r.Add(BoxCollider::StaticType());
+    r.Add(SphereCollider::StaticType());
+    r.Add(CapsuleCollider::StaticType());
+    r.Add(MeshCollider::StaticType());
+    r.Add(CharacterController::StaticType());
+    r.Add(NavMeshAgent::StaticType());
+    r.Add(Joystick::StaticType());
+    r.Add(TouchLook::StaticType());
     // Search mode.
     r.Add(RoyalGame::StaticType());
     r.Add(RoyalSelect::StaticType());

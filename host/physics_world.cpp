@@ -1,0 +1,268 @@
+#include "host/physics_world.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/render.h"
+#include "core/scene.h"
+#include "host/shapes.h"
+
+namespace seeker {
+
+namespace {
+
+btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+}  // namespace
+
+struct PhysicsWorld::Body {
+  Collider* collider = nullptr;
+  btCollisionObject object;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::uint64_t version = ~0ull;
+  Vector3 scale{NAN, NAN, NAN};
+  bool trigger = false;
+  bool moved = false;
+};
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase solidBroadphase;
+  btDbvtBroadphase triggerBroadphase;
+  btCollisionWorld solid{&dispatcher, &solidBroadphase, &configuration};
+  btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &configuration};
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+  overlaps_.reserve(64);
+  moved_.reserve(64);
+  touching_.reserve(16);
+  entries_.reserve(16);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Bullet's worlds must not outlive what they hold, nor hold what is gone.
+  for (auto& b : bodies_) (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
+  bodies_.clear();
+}
+
+PhysicsWorld::Body* PhysicsWorld::Find(const Collider& collider) const {
+  for (const auto& b : bodies_)
+    if (b->collider == &collider) return b.get();
+  return nullptr;
+}
+
+void PhysicsWorld::Rebuild(Body& body) {
+  const Collider& c = *body.collider;
+  const Vector3 s = Abs(c.GetTransform().LossyScale());
+  body.scale = c.GetTransform().LossyScale();
+  body.mesh.reset();
+  switch (c.Shape()) {
+    case ColliderShape::Box: {
+      const Vector3 h = Vector3::Scale(static_cast<const BoxCollider&>(c).size, s) * 0.5f;
+      body.shape = std::make_unique<btBoxShape>(Bt(h));
+      break;
+    }
+    case ColliderShape::Sphere:
+      body.shape = std::make_unique<btSphereShape>(static_cast<const SphereCollider&>(c).radius *
+                                                   std::max({s.x, s.y, s.z}));
+      break;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      const float r = cap.radius * std::max(s.x, s.z);
+      body.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, cap.height * s.y - 2 * r));
+      break;
+    }
+    case ColliderShape::Mesh: {
+      const MeshRenderer* renderer = c.Owner().GetComponent<MeshRenderer>();
+      if (renderer && renderer->shape == ShapeKind::Sphere) {
+        body.shape = std::make_unique<btSphereShape>(0.5f * std::max({s.x, s.y, s.z}));
+        break;
+      }
+      TriangleSoup soup;
+      AppendUnitShape(renderer ? renderer->shape : ShapeKind::Box, s, soup);
+      body.mesh = std::make_unique<btTriangleMesh>();
+      for (std::size_t i = 0; i + 2 < soup.indices.size(); i += 3)
+        body.mesh->addTriangle(Bt(soup.vertices[soup.indices[i]]), Bt(soup.vertices[soup.indices[i + 1]]),
+                               Bt(soup.vertices[soup.indices[i + 2]]));
+      body.shape = std::make_unique<btBvhTriangleMeshShape>(body.mesh.get(), true);
+      break;
+    }
+  }
+  body.object.setCollisionShape(body.shape.get());
+}
+
+void PhysicsWorld::Sync(Body& body) {
+  const Transform& t = body.collider->GetTransform();
+  const std::uint64_t version = t.Version();
+  if (version == body.version) return;
+  body.version = version;
+  const Vector3 scale = t.LossyScale();
+  btCollisionWorld& world = body.trigger ? impl_->triggers : impl_->solid;
+  if (!(scale == body.scale)) {
+    world.removeCollisionObject(&body.object);
+    Rebuild(body);
+    world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
+  }
+  const Quaternion q = t.Rotation();
+  btTransform bt;
+  bt.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+  bt.setOrigin(Bt(t.Position() + q * Vector3::Scale(body.collider->center, scale)));
+  body.object.setWorldTransform(bt);
+  world.updateSingleAabb(&body.object);
+  body.moved = true;
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (Find(collider)) return;
+  auto body = std::make_unique<Body>();
+  body->collider = &collider;
+  body->trigger = collider.isTrigger;
+  body->object.setUserPointer(body.get());
+  Rebuild(*body);
+  Body& b = *body;
+  bodies_.push_back(std::move(body));
+  (b.trigger ? impl_->triggers : impl_->solid)
+      .addCollisionObject(&b.object, static_cast<int>(LayerBit(collider.layer)), -1);
+  b.version = ~0ull;
+  Sync(b);
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  Body* b = Find(collider);
+  if (!b) return;
+  (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
+  // Leaving the world ends its overlaps: coming back is a new entry.
+  std::erase_if(overlaps_, [b](const auto& p) { return p.first == b || p.second == b; });
+  std::erase(moved_, b);
+  std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
+}
+
+namespace {
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+};
+
+// The nearest hit of a sweep, leaving out one collider and surfaces the motion
+// moves away from (so that a capsule resting against a wall can step off it).
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  ClosestSweep(const btVector3& from, const btVector3& to, const btCollisionObject* ignore)
+      : ClosestConvexResultCallback(from, to), ignore_(ignore), dir_((to - from).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == ignore_) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Surfaces it moves away from or along (within Bullet's margins) do not hold it.
+    if (n.dot(dir_) > -0.05f) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+  const btCollisionObject* ignore_;
+  btVector3 dir_;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           std::uint32_t layerMask) {
+  const Vector3 dir = direction.Normalized();
+  if (!(maxDistance > 0) || dir.SqrMagnitude() == 0) return false;
+  const btVector3 from = Bt(origin), to = Bt(origin + dir * std::min(maxDistance, 1e6f));
+  ClosestRay cb(from, to);
+  cb.m_collisionFilterGroup = -1;
+  cb.m_collisionFilterMask = static_cast<int>(layerMask);
+  impl_->solid.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld);
+  hit.distance = cb.m_closestHitFraction * std::min(maxDistance, 1e6f);
+  hit.collider = static_cast<Body*>(cb.m_collisionObject->getUserPointer())->collider;
+  return true;
+}
+
+bool PhysicsWorld::SweepCapsule(Vector3 from, Vector3 to, float radius, float height, std::uint32_t layerMask,
+                                const Collider* ignore, RaycastHit& hit) {
+  const Vector3 delta = to - from;
+  const float length = delta.Magnitude();
+  if (length < 1e-6f) return false;
+  btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
+  const Body* ignored = ignore ? Find(*ignore) : nullptr;
+  btTransform a, b;
+  a.setIdentity();
+  b.setIdentity();
+  a.setOrigin(Bt(from));
+  b.setOrigin(Bt(to));
+  ClosestSweep cb(a.getOrigin(), b.getOrigin(), ignored ? &ignored->object : nullptr);
+  cb.m_collisionFilterGroup = -1;
+  cb.m_collisionFilterMask = static_cast<int>(layerMask);
+  impl_->solid.convexSweepTest(&capsule, a, b, cb);
+  if (!cb.hasHit()) return false;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+  hit.distance = cb.m_closestHitFraction * length;
+  hit.collider = static_cast<Body*>(cb.m_hitCollisionObject->getUserPointer())->collider;
+  return true;
+}
+
+namespace {
+// Every object of the other world that truly touches (not merely near) the tested one.
+struct TouchList : btCollisionWorld::ContactResultCallback {
+  explicit TouchList(std::vector<PhysicsWorld::Body*>& out) : out_(out) {}
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (cp.getDistance() > 0) return 0;
+    auto* other = static_cast<PhysicsWorld::Body*>(b->getCollisionObject()->getUserPointer());
+    if (std::find(out_.begin(), out_.end(), other) == out_.end()) out_.push_back(other);
+    return 0;
+  }
+  std::vector<PhysicsWorld::Body*>& out_;
+};
+}  // namespace
+
+void PhysicsWorld::Step(Scene& scene) {
+  moved_.clear();
+  for (auto& b : bodies_) {
+    Sync(*b);
+    if (b->moved) moved_.push_back(b.get());
+    b->moved = false;
+  }
+  entries_.clear();
+  for (Body* b : moved_) {
+    touching_.clear();
+    TouchList cb(touching_);
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    (b->trigger ? impl_->solid : impl_->triggers).contactTest(&b->object, cb);
+    // Pairs as (trigger, other): those of this body that no longer touch end.
+    std::erase_if(overlaps_, [&](const auto& p) {
+      Body* partner = b->trigger ? (p.first == b ? p.second : nullptr) : (p.second == b ? p.first : nullptr);
+      return partner && std::find(touching_.begin(), touching_.end(), partner) == touching_.end();
+    });
+    for (Body* partner : touching_) {
+      std::pair<Body*, Body*> pair = b->trigger ? std::pair{b, partner} : std::pair{partner, b};
+      if (std::find(overlaps_.begin(), overlaps_.end(), pair) != overlaps_.end()) continue;
+      overlaps_.push_back(pair);
+      entries_.push_back({Handle<Collider>(pair.first->collider), Handle<Collider>(pair.second->collider)});
+    }
+  }
+  // Handlers may switch colliders off or destroy them: each entry is checked as it comes.
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Collider* volume = entries_[i].volume.Get();
+    Collider* other = entries_[i].other.Get();
+    if (!volume || !other || !Find(*volume) || !Find(*other)) continue;
+    scene.NotifyTriggerEnter(volume->Owner(), *other);
+  }
+  entries_.clear();
+}
+
+}  // namespace seeker
