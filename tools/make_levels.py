@@ -17,7 +17,6 @@ from level_parts import world3d, scanner  # noqa: E402
 
 
 def spine():
-    trail_steps = [obj(f"Step{i}", position=[0.0, 0.0, 20.0 + 2.2 * i]) for i in range(5)]
     objects = [
         obj("Game", [
             comp("RoyalGame",
@@ -42,7 +41,6 @@ def spine():
             comp("BestScore", scoreType="BestScore", bestScoreLabel="Canvas/Select/Best/Value:TextLabel"),
             comp("RewardedVideoController", currencyLabel="Canvas/Select/Currency/Value:TextLabel"),
             comp("GyroChecker"),
-            comp("PathCreater", steps=[f"Scene3D/Trail/Step{i}" for i in range(5)]),
             comp("Game2d"),
         ]),
         obj("Audio", [
@@ -57,8 +55,8 @@ def spine():
             comp("AdsManager", useRewardBasedVideo=True, timeBetweenIntBanner=60.0),
             comp("MediationManager"),
         ]),
-        obj("Player", tag="Player", active=False, position=[0.0, 1.0, 0.0]),
-        obj("Scene3D", active=False, children=world3d.scene3d_children(trail_steps)),
+        world3d.player(),
+        obj("Scene3D", active=False, children=world3d.scene3d_children()),
         obj("Arrow", active=False, position=[0.0, 1.0, 2.0]),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[
@@ -94,12 +92,12 @@ def spine():
                        ("Canvas/Select/Currency:ActiveSwitch", "SwitchOn")),
             ]),
             scanner.screen(),
-            obj("JoyStick"),
+            obj("JoyStick", world3d.controls()),
         ]),
     ]
     # The currency display switches itself back on after a game.
     objects[-1]["children"][0]["children"][7]["components"] = [comp("ActiveSwitch", target="Canvas/Select/Currency")]
-    return {"name": "spine", "objects": objects}
+    return {"name": "spine", "objects": objects, "templates": world3d.templates()}
 
 
 def main():

@@ -14,8 +14,11 @@
 #include "economy/rewarded_video_controller.h"
 #include "economy/shop_controller.h"
 #include "scanner/game2d.h"
+#include "search/area_triggers.h"
 #include "search/best_score.h"
+#include "search/bot.h"
 #include "search/path_creater.h"
+#include "search/pick_up_item.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"
 
@@ -50,6 +53,17 @@ const ComponentRegistry& GameRegistry() {
     r.Add(BestScore::StaticType());
     r.Add(LoadBestScore::StaticType());
     r.Add(PathCreater::StaticType());
+    r.Add(Steps::StaticType());
+    r.Add(Bot::StaticType());
+    r.Add(PickUpItem::StaticType());
+    r.Add(PickUpItemsSpawn::StaticType());
+    r.Add(Spawner::StaticType());
+    r.Add(FogTrigger::StaticType());
+    r.Add(SubwayTrigger::StaticType());
+    r.Add(Respawner::StaticType());
+    r.Add(WaypointParent::StaticType());
+    r.Add(CustomWaypoints::StaticType());
+    r.Add(BotVisibility::StaticType());
     // Scanner mode.
     r.Add(Game2d::StaticType());
     // Controls.

@@ -23,6 +23,7 @@ namespace seeker {
 // self-registering statics there would never run.
 void RegisterAudioScenarioCommands();
 void RegisterAdsScenarioCommands();
+void RegisterWorldScenarioCommands();
 
 namespace {
 
@@ -69,6 +70,7 @@ void EnsureCommands() {
   RegisterBuiltinCommands();
   RegisterAudioScenarioCommands();
   RegisterAdsScenarioCommands();
+  RegisterWorldScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {
