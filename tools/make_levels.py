@@ -107,6 +107,11 @@ def main():
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(level, f, indent=2)
             f.write("\n")
+    tests = os.path.join(root, "..", "tests", "scenarios", "levels")
+    for name, level in [("world_test", world3d.test_world()), ("corridor", world3d.test_corridor())]:
+        with open(os.path.join(tests, name + ".json"), "w") as f:
+            json.dump(level, f, indent=2)
+            f.write("\n")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/render.h"
+#include "search/bot.h"
+#include "search/path_creater.h"
 
 namespace seeker {
 
@@ -81,9 +83,118 @@ std::uint32_t ParseMask(ScenarioContext& ctx, std::string_view arg) {
   return mask;
 }
 
+// "PATH", or "NAME#K": the K-th (from 0) live object of that name, in creation order,
+// for copies that share a name (spawned pickups, bots).
+SceneObject& WorldObject(ScenarioContext& ctx, std::string_view path) {
+  const std::size_t hash = path.find('#');
+  if (hash == std::string_view::npos) return ctx.FindObject(path);
+  const std::string name(path.substr(0, hash));
+  const auto k = ctx.ParseInt(path.substr(hash + 1), 0, 1'000'000);
+  std::vector<SceneObject*> matches;
+  for (SceneObject* root : ctx.GetScene().Roots()) {
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (o->Name() == name) matches.push_back(o);
+      for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  if (k >= static_cast<std::int64_t>(matches.size()))
+    throw ScenarioError("no object " + std::string(path) + ": " + std::to_string(matches.size()) + " named " + name);
+  return *matches[static_cast<std::size_t>(k)];
+}
+
+std::vector<SceneObject*> Named(Scene& scene, std::string_view name) {
+  std::vector<SceneObject*> matches;
+  for (SceneObject* root : scene.Roots()) {
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (o->Name() == name && o->ActiveInHierarchy()) matches.push_back(o);
+      for (SceneObject* child : o->Children()) stack.push_back(child);
+    }
+  }
+  return matches;
+}
+
+PathCreater& Trail() {
+  PathCreater* path = PathCreater::Instance.Get();
+  if (!path) throw ScenarioError("no PathCreater has been created (is the level open?)");
+  return *path;
+}
+
+// Bots alive in the scene: those still hidden and those found (their model shows).
+std::pair<int, int> CountBots(Scene& scene) {
+  int hidden = 0, found = 0;
+  for (Component* c : scene.AllComponents()) {
+    auto* bot = dynamic_cast<Bot*>(c);
+    if (!bot || !bot->IsAlive()) continue;
+    SceneObject* model = bot->model.Get();
+    if (model && model->ActiveSelf()) ++found;
+    else ++hidden;
+  }
+  return {hidden, found};
+}
+
 }  // namespace
 
 void RegisterWorldScenarioCommands() {
+  RegisterScenarioCommand("expect-objects", "NAME N", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const std::string name = ctx.ParseText(args[0]);
+    const auto want = ctx.ParseInt(args[1], 0, 1'000'000);
+    const int found = static_cast<int>(Named(ctx.GetScene(), name).size());
+    ctx.Expect(found == want, "active objects named " + name, Value(static_cast<int>(want)), Value(found));
+  });
+
+  RegisterScenarioCommand("trail", "", [](ScenarioContext& ctx, ScenarioArgs) {
+    PathCreater& path = Trail();
+    ValueList steps;
+    for (const auto& s : path.steps)
+      if (s) steps.push_back(Value(s->GetTransform().Position()));
+    Bot* bot = HiddenBot(ctx.GetScene());
+    ctx.Print({{"trail", Value(path.Owner().Path())},
+               {"laid", Value(path.isEndPath)},
+               {"steps", Value(static_cast<int>(path.steps.size()))},
+               {"first", steps.empty() ? Value() : steps.front()},
+               {"last", steps.empty() ? Value() : steps.back()},
+               {"bot", bot ? Value(bot->GetTransform().Position()) : Value()}});
+  });
+
+  RegisterScenarioCommand("expect-trail", "STEPS [FIRST] [LAST] [TOLERANCE]", [](ScenarioContext& ctx,
+                                                                               ScenarioArgs args) {
+    PathCreater& path = Trail();
+    const auto want = ctx.ParseInt(args[0], 0, 1'000'000);
+    const int count = static_cast<int>(path.steps.size());
+    ctx.Expect(path.isEndPath && count == want, "trail steps", Value(static_cast<int>(want)), Value(count));
+    const float tolerance = args.size() > 3 ? ParseFloat(ctx, args[3]) : 0.01f;
+    for (std::size_t k = 1; k < 3 && k < args.size(); ++k) {
+      const Vector3 p = ParseVector(ctx, args[k]);
+      SceneObject* step = count ? (k == 1 ? path.steps.front() : path.steps.back()).Get() : nullptr;
+      const Vector3 found = step ? step->GetTransform().Position() : Vector3{NAN, NAN, NAN};
+      ctx.Expect(step && Vector3::Distance(p, found) <= tolerance, k == 1 ? "first footstep" : "last footstep",
+                 Value(p), step ? Value(found) : Value());
+    }
+  });
+
+  RegisterScenarioCommand("expect-bots", "HIDDEN FOUND", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const auto [hidden, found] = CountBots(ctx.GetScene());
+    const auto wantHidden = ctx.ParseInt(args[0], 0, 1000), wantFound = ctx.ParseInt(args[1], 0, 1000);
+    ctx.Expect(hidden == wantHidden && found == wantFound, "bots hidden, found",
+               Value(ValueList{Value(static_cast<int>(wantHidden)), Value(static_cast<int>(wantFound))}),
+               Value(ValueList{Value(hidden), Value(found)}));
+  });
+
+  RegisterScenarioCommand("expect-bot-at", "[X,Y,Z] TOLERANCE", [](ScenarioContext& ctx, ScenarioArgs args) {
+    Bot* bot = HiddenBot(ctx.GetScene());
+    const Vector3 want = ParseVector(ctx, args[0]);
+    const float tolerance = ParseFloat(ctx, args[1]);
+    const Vector3 found = bot ? bot->GetTransform().Position() : Vector3{NAN, NAN, NAN};
+    ctx.Expect(bot && Vector3::Distance(want, found) <= tolerance, "hidden bot", Value(want),
+               bot ? Value(found) : Value());
+  });
+
   RegisterScenarioCommand("move", "X Y SECONDS [DT]", [](ScenarioContext& ctx, ScenarioArgs args) {
     World& world = ctx.GetWorld();
     world.Input().move = {ParseFloat(ctx, args[0]), ParseFloat(ctx, args[1])};
@@ -98,11 +209,14 @@ void RegisterWorldScenarioCommands() {
   });
 
   RegisterScenarioCommand("tap", "OBJECT", [](ScenarioContext& ctx, ScenarioArgs args) {
-    SceneObject& object = ctx.FindObject(args[0]);
+    SceneObject& object = WorldObject(ctx, args[0]);
     World& world = ctx.GetWorld();
     Vector2 screen;
     if (!WorldToScreen(world, object.GetTransform().Position(), screen))
       throw ScenarioError(object.Path() + " is not in front of the main camera");
+    if (screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(world.Device().screenWidth) ||
+        screen.y > static_cast<float>(world.Device().screenHeight))
+      throw ScenarioError(object.Path() + " is off the screen");
     SceneObject* hit = world.Tap(screen);
     ctx.Print({{"tap", Value(object.Path())}, {"screen", Value(screen)}, {"hit", Value(hit)}});
   });
@@ -114,16 +228,16 @@ void RegisterWorldScenarioCommands() {
   });
 
   RegisterScenarioCommand("place", "OBJECT [X,Y,Z]", [](ScenarioContext& ctx, ScenarioArgs args) {
-    ctx.FindObject(args[0]).GetTransform().SetPosition(ParseVector(ctx, args[1]));
+    WorldObject(ctx, args[0]).GetTransform().SetPosition(ParseVector(ctx, args[1]));
   });
 
   RegisterScenarioCommand("position", "OBJECT", [](ScenarioContext& ctx, ScenarioArgs args) {
-    SceneObject& object = ctx.FindObject(args[0]);
+    SceneObject& object = WorldObject(ctx, args[0]);
     ctx.Print({{"position", Value(object.Path())}, {"value", Value(object.GetTransform().Position())}});
   });
 
   RegisterScenarioCommand("expect-position", "OBJECT [X,Y,Z] TOLERANCE", [](ScenarioContext& ctx, ScenarioArgs args) {
-    SceneObject& object = ctx.FindObject(args[0]);
+    SceneObject& object = WorldObject(ctx, args[0]);
     const Vector3 expected = ParseVector(ctx, args[1]);
     const float tolerance = ParseFloat(ctx, args[2]);
     const Vector3 found = object.GetTransform().Position();

@@ -261,3 +261,85 @@ def templates():
                  items=["Sprites/coin", "Sprites/gem", "Sprites/star"], Asource="$PickUp:AudioSource"),
         ]),
     ]
+
+
+def _test_game(area):
+    """A search game's controller and its screen, as small as RoyalGame allows."""
+    from level_parts.common import label
+    return [
+        obj("Game", [comp("RoyalGame", player="Player", scene3D="Scene3D", maxItems=3, levelItems=[area],
+                          scoreUI="UI/Score:TextLabel", endScoreUI="UI/End:TextLabel", endScoreUI2="UI/Earn:TextLabel",
+                          pickUpItemSound="Sounds/pickup", timerLabel="UI/Timer:TextLabel", timeToGameOver=600.0,
+                          arrow="Arrow", visionUI="UI/Vision:FillSprite", visionTimes=[5.0],
+                          stepsParrent="Scene3D/Trail", screenEffectParent="Effect", recoveryVisionSpeed=1.0)]),
+        obj("Audio", [comp("AudioPlayer1", oneShotSoundsSource="Audio:AudioSource", sources=["Audio:AudioSource"]),
+                      comp("AudioSource")]),
+        obj("UI", children=[label("Score", "0"), label("End", ""), label("Earn", ""), label("Timer", ""),
+                            obj("Vision", [comp("FillSprite")])]),
+        obj("Arrow", active=False),
+        obj("Effect", active=False),
+        player(),
+        obj("JoyStick", controls()),
+    ]
+
+
+def test_world():
+    """A small place for scenarios: a straight corridor 420 units long for the trail
+    (candidates 50, 150 and 400 units from its start), and beside it a yard with two
+    fog areas, a subway entrance, pickups, an edge to fall off, and waypoint groups."""
+    grey, green = [0.5, 0.5, 0.5, 1], [0.3, 0.5, 0.3, 1]
+    base = "Scene3D/Area"
+    fog_a, fog_b = ([0.8, 0.2, 0.2, 1], 0.05), ([0.2, 0.2, 0.8, 1], 0.1)
+    area = place("Area", [0, 0, 0], active=False, children=[
+        obj("Geometry", children=[
+            solid("Corridor", [0, -0.5, 205], [20, 1, 430], grey, "Ground"),
+            solid("Yard", [80, -0.5, 20], [100, 1, 60], green, "Ground"),
+            solid("Crate", [60, 1, 0], [2, 2, 2], grey),
+        ]),
+        obj("Points", children=[place("Start", [0, 0, 0]), place("P50", [0, 0, 50]),
+                                place("P150", [0, 0, 150]), place("P400", [0, 0, 400])]),
+        place("Target", [0, 0, 0]),
+        obj("Path", [
+            comp("NavMeshAgent"),
+            comp("PathCreater", NMA=f"{base}/Path:NavMeshAgent", target=f"{base}/Target",
+                 positions=[f"{base}/Points/{n}" for n in ["Start", "P50", "P150", "P400"]],
+                 stepPrefab="$Step", botPrefab="$Bot", stepsParent="Scene3D/Trail",
+                 spriteSteps=[f"Sprites/footprint{i}" for i in range(6)], layerRaycast=LAYER_MASK_GROUND),
+        ]),
+        obj("Pickups", [comp("Spawner", spawnPoints=[f"{base}/SpawnPoints/S{i}" for i in range(5)],
+                             itemPrefab="$PickUp")]),
+        obj("SpawnPoints", children=[place(f"S{i}", [40 + 20 * i, 1.2, 40]) for i in range(5)]),
+        place("FogA", [50, 2, 20], [6, 4, 6], [comp("MeshRenderer", color=[1, 0, 0, 0.2]),
+                                               comp("BoxCollider", isTrigger=True, layer="Trigger"),
+                                               comp("FogTrigger", fogColor=fog_a[0], targetDensity=fog_a[1])]),
+        place("FogB", [70, 2, 20], [6, 4, 6], [comp("BoxCollider", isTrigger=True, layer="Trigger"),
+                                               comp("FogTrigger", fogColor=fog_b[0], targetDensity=fog_b[1],
+                                                    changeTimeSpeed=2.0)]),
+        place("Subway", [90, 2, 20], [6, 4, 6], [
+            comp("BoxCollider", isTrigger=True, layer="Trigger"),
+            comp("SubwayTrigger", activeState=True, subwayObjects=[f"{base}/Underground"],
+                 deactivateObjects=[f"{base}/Street"])]),
+        obj("Underground", active=False),
+        obj("Street"),
+        place("FallOff", [80, -15, 70], [120, 6, 40], [comp("BoxCollider", isTrigger=True, layer="Trigger"),
+                                                       comp("Respawner")]),
+        place("Respawn", [40, 1.2, 10]),
+        obj("Waypoints", [comp("CustomWaypoints", listWaypointParents=[f"{base}/GroupA", f"{base}/GroupB"])]),
+        obj("GroupA", [comp("WaypointParent", waypoints=[f"{base}/GroupA/W{i}" for i in range(3)])],
+            children=[place(f"W{i}", [100 + i, 0, 0]) for i in range(3)]),
+        obj("GroupB", [comp("WaypointParent", inverse=True, waypoints=[f"{base}/GroupB/W{i}" for i in range(3)])],
+            children=[place(f"W{i}", [110 + i, 0, 0], active=False) for i in range(3)]),
+    ])
+    objects = _test_game(base) + [obj("Scene3D", active=False, children=[area, obj("Trail")])]
+    return {"name": "world_test", "objects": objects, "templates": templates()}
+
+
+def test_corridor():
+    """An L of two corridors for the navigation agent: from (0, 0, 0) along +x, then +z."""
+    grey = [0.5, 0.5, 0.5, 1]
+    return {"name": "corridor", "objects": [
+        solid("East", [15, -0.5, 0], [40, 1, 6], grey, "Ground"),
+        solid("North", [32, -0.5, 25], [6, 1, 44], grey, "Ground"),
+        solid("Island", [100, -0.5, 100], [10, 1, 10], grey, "Ground"),
+        place("Walker", [0, 1, 0], components=[comp("NavMeshAgent")]),
+    ]}
