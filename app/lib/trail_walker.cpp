@@ -52,7 +52,7 @@ TrailWalkResult WalkTrail(World& world, float maxSeconds, float dt, const std::f
   float replanIn = 0;
   MoveInput& input = world.Input();
   while (result.seconds < maxSeconds) {
-    if (!botHandle || !model || model->ActiveSelf()) break;
+    if (!botHandle || !model || model->ActiveSelf() || !player->ActiveInHierarchy()) break;
     const Vector3 here = player->GetTransform().Position();
     // Plan again now and then, so that a wall slid along or a respawn is taken in.
     if (replanIn <= 0 || next >= path.corners.size()) {
