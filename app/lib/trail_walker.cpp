@@ -1,5 +1,6 @@
 #include "app/lib/trail_walker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/input.h"
@@ -35,51 +36,64 @@ bool WorldToScreen(World& world, Vector3 point, Vector2& screen) {
   return true;
 }
 
+float WalkTo(World& world, SceneObject& player, const std::function<Vector3()>& goal, float reach, float maxSeconds,
+             float dt, const std::function<bool()>& stop, const std::function<void()>& eachFrame) {
+  Handle<SceneObject> walker(&player);
+  NavPath path;
+  std::size_t next = 1;
+  float replanIn = 0;
+  float seconds = 0;
+  MoveInput& input = world.Input();
+  while (seconds < maxSeconds && walker && walker->ActiveInHierarchy() && !(stop && stop())) {
+    const Vector3 here = walker->GetTransform().Position();
+    const Vector3 end = goal();
+    if (Vector3{end.x - here.x, 0, end.z - here.z}.SqrMagnitude() <= reach * reach) break;
+    // Plan again now and then, so that a wall slid along or a respawn is taken in.
+    if (replanIn <= 0 || next >= path.corners.size()) {
+      world.Navigation().Plan(here, end, path);
+      next = 1;
+      replanIn = 1;
+    }
+    const Vector3 aim = next < path.corners.size() ? path.corners[next] : end;
+    const Vector3 flat{aim.x - here.x, 0, aim.z - here.z};
+    if (flat.SqrMagnitude() < 0.7f * 0.7f && next < path.corners.size()) {
+      ++next;
+      continue;
+    }
+    // The joystick's vector in the player's own frame.
+    Vector3 forward = walker->GetTransform().Forward();
+    forward.y = 0;
+    forward = forward.Normalized();
+    const Vector3 right{forward.z, 0, -forward.x};
+    const Vector3 dir = flat.Normalized();
+    input.move = {Vector3::Dot(dir, right), Vector3::Dot(dir, forward)};
+    // The view turns toward the way it walks, as a player's drag would turn it.
+    const float turn = std::atan2(forward.z * dir.x - forward.x * dir.z, Vector3::Dot(forward, dir)) * kRad2Deg;
+    input.look = {std::clamp(turn, -12.0f, 12.0f), 0};
+    world.Frame(dt);
+    seconds += dt;
+    replanIn -= dt;
+    if (eachFrame) eachFrame();
+  }
+  input.move = {};
+  return seconds;
+}
+
 TrailWalkResult WalkTrail(World& world, float maxSeconds, float dt, const std::function<void()>& eachFrame) {
   TrailWalkResult result;
-  Scene& scene = world.GetScene();
   RoyalGame* game = RoyalGame::Instance.Get();
   SceneObject* player = game ? game->player.Get() : nullptr;
-  Bot* bot = HiddenBot(scene);
+  Bot* bot = HiddenBot(world.GetScene());
   if (!player || !bot) {
     result.noBot = true;
     return result;
   }
   Handle<Bot> botHandle(bot);
   Handle<SceneObject> model = bot->model;
-  NavPath path;
-  std::size_t next = 1;
-  float replanIn = 0;
-  MoveInput& input = world.Input();
-  while (result.seconds < maxSeconds) {
-    if (!botHandle || !model || model->ActiveSelf() || !player->ActiveInHierarchy()) break;
-    const Vector3 here = player->GetTransform().Position();
-    // Plan again now and then, so that a wall slid along or a respawn is taken in.
-    if (replanIn <= 0 || next >= path.corners.size()) {
-      world.Navigation().Plan(here, botHandle->GetTransform().Position(), path);
-      next = 1;
-      replanIn = 1;
-    }
-    Vector3 aim = next < path.corners.size() ? path.corners[next] : botHandle->GetTransform().Position();
-    Vector3 flat{aim.x - here.x, 0, aim.z - here.z};
-    if (flat.SqrMagnitude() < 0.7f * 0.7f && next < path.corners.size()) {
-      ++next;
-      continue;
-    }
-    // The joystick's vector in the player's own frame.
-    const Transform& t = player->GetTransform();
-    Vector3 forward = t.Forward();
-    forward.y = 0;
-    forward = forward.Normalized();
-    const Vector3 right{forward.z, 0, -forward.x};
-    const Vector3 dir = flat.Normalized();
-    input.move = {Vector3::Dot(dir, right), Vector3::Dot(dir, forward)};
-    world.Frame(dt);
-    result.seconds += dt;
-    replanIn -= dt;
-    if (eachFrame) eachFrame();
-  }
-  input.move = {};
+  const Vector3 last = bot->GetTransform().Position();
+  result.seconds = WalkTo(
+      world, *player, [&] { return botHandle ? botHandle->GetTransform().Position() : last; }, 0, maxSeconds, dt,
+      [&] { return !botHandle || !model || model->ActiveSelf(); }, eachFrame);
   result.found = model && model->ActiveSelf();
   return result;
 }

@@ -29,4 +29,9 @@ struct TrailWalkResult {
 /// Walks for at most `maxSeconds` in frames of `dt`; `eachFrame` runs after every frame.
 TrailWalkResult WalkTrail(World& world, float maxSeconds, float dt, const std::function<void()>& eachFrame = {});
 
+/// Walks the player toward `goal` over the navmesh by the move input until it is within
+/// `reach` units (horizontally), `stop` says so, or `maxSeconds` have gone. Returns the seconds walked.
+float WalkTo(World& world, SceneObject& player, const std::function<Vector3()>& goal, float reach, float maxSeconds,
+             float dt, const std::function<bool()>& stop, const std::function<void()>& eachFrame = {});
+
 }  // namespace seeker
