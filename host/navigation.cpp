@@ -257,12 +257,21 @@ void NavigationMesh::Build(const TriangleSoup& soup, const std::vector<bool>& wa
   if (dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) Clear();
 }
 
-void NavigationMesh::BuildFromScene(const Scene& scene) {
+namespace {
+bool Within(const SceneObject& o, const SceneObject* under) {
+  for (const SceneObject* p = &o; p; p = p->Parent())
+    if (p == under) return true;
+  return false;
+}
+}  // namespace
+
+void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
   TriangleSoup soup;
   std::vector<bool> walkable;
   for (const Component* c : scene.AllComponents()) {
     const auto* collider = dynamic_cast<const Collider*>(c);
     if (!collider || !collider->IsAlive() || collider->isTrigger || !collider->Enabled()) continue;
+    if (under && !Within(collider->Owner(), under)) continue;
     switch (collider->layer) {
       case Layer::Player:
       case Layer::Target:

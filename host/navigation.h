@@ -12,6 +12,7 @@
 namespace seeker {
 
 class Scene;
+class SceneObject;
 struct TriangleSoup;
 
 /// How the mesh is built. The agent's sizes are in units, the slope in degrees.
@@ -40,7 +41,8 @@ class NavigationMesh : public INavigation {
   /// Builds from every solid collider of the scene, active or not: Default and
   /// Ground are walked on; Obstacle, Water and the rest block; Player, Target,
   /// IgnoreRaycast and UI are left out.
-  void BuildFromScene(const Scene& scene);
+  /// With `under`, only the colliders in that object's subtree.
+  void BuildFromScene(const Scene& scene, const SceneObject* under = nullptr);
   void Clear();
   bool Empty() const;
   int TileCount() const;

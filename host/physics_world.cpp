@@ -34,8 +34,12 @@ struct PhysicsWorld::Body {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase solidBroadphase;
-  btDbvtBroadphase triggerBroadphase;
+  // Queries walk the trees themselves (ray tests, sweeps, contact tests): no pair
+  // cache to keep up as colliders move, come and go.
+  btNullPairCache solidPairs;
+  btNullPairCache triggerPairs;
+  btDbvtBroadphase solidBroadphase{&solidPairs};
+  btDbvtBroadphase triggerBroadphase{&triggerPairs};
   btCollisionWorld solid{&dispatcher, &solidBroadphase, &configuration};
   btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &configuration};
 };
