@@ -151,10 +151,6 @@ void PhysicsWorld::Remove(Collider& collider) {
 
 namespace {
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  using ClosestRayResultCallback::ClosestRayResultCallback;
-};
-
 // The nearest hit of a sweep, leaving out one collider and surfaces the motion
 // moves away from (so that a capsule resting against a wall can step off it).
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
@@ -177,20 +173,93 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
+namespace {
+
+// Walks the broadphase tree along a ray and keeps the nearest hit. Boxes (most of a
+// level) are tested by their slabs, which is several times cheaper than Bullet's
+// general convex cast; every other shape goes through Bullet's own test.
+struct NearestRay : btBroadphaseRayCallback {
+  NearestRay(const btVector3& from, const btVector3& to, int mask) : from_(from), to_(to), mask_(mask) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!(proxy->m_collisionFilterGroup & mask_)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& t = object->getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      Box(object, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t);
+      return true;
+    }
+    btCollisionWorld::ClosestRayResultCallback single(from_, to_);
+    single.m_closestHitFraction = fraction;
+    btTransform fromT, toT;
+    fromT.setIdentity();
+    toT.setIdentity();
+    fromT.setOrigin(from_);
+    toT.setOrigin(to_);
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(object), shape, t, single);
+    if (single.hasHit() && single.m_closestHitFraction < fraction) {
+      fraction = single.m_closestHitFraction;
+      normal = single.m_hitNormalWorld;
+      hit = object;
+    }
+    return true;
+  }
+  void Box(const btCollisionObject* object, const btVector3& half, const btTransform& t) {
+    const btMatrix3x3 inv = t.getBasis().transpose();
+    const btVector3 o = inv * (from_ - t.getOrigin());
+    const btVector3 d = inv * (to_ - from_);
+    btScalar enter = 0, exit = fraction;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (btFabs(d[i]) < btScalar(1e-12)) {
+        if (o[i] < -half[i] || o[i] > half[i]) return;
+        continue;
+      }
+      btScalar t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+      btScalar s = -1;
+      if (t0 > t1) std::swap(t0, t1), s = 1;
+      if (t0 > enter) enter = t0, axis = i, sign = s;
+      exit = std::min(exit, t1);
+      if (enter > exit) return;
+    }
+    // A ray that starts inside a box does not hit it (as with Bullet's convex test).
+    if (axis < 0 || enter >= fraction) return;
+    fraction = enter;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    normal = t.getBasis() * n;
+    hit = object;
+  }
+  btVector3 from_, to_;
+  int mask_;
+  btScalar fraction = 1;
+  btVector3 normal{0, 0, 0};
+  const btCollisionObject* hit = nullptr;
+};
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                            std::uint32_t layerMask) {
   const Vector3 dir = direction.Normalized();
   if (!(maxDistance > 0) || dir.SqrMagnitude() == 0) return false;
-  const btVector3 from = Bt(origin), to = Bt(origin + dir * std::min(maxDistance, 1e6f));
-  ClosestRay cb(from, to);
-  cb.m_collisionFilterGroup = -1;
-  cb.m_collisionFilterMask = static_cast<int>(layerMask);
-  impl_->solid.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld);
-  hit.distance = cb.m_closestHitFraction * std::min(maxDistance, 1e6f);
-  hit.collider = static_cast<Body*>(cb.m_collisionObject->getUserPointer())->collider;
+  const float length = std::min(maxDistance, 1e6f);
+  const btVector3 from = Bt(origin), to = Bt(origin + dir * length);
+  NearestRay cb(from, to, static_cast<int>(layerMask));
+  impl_->solidBroadphase.rayTest(from, to, cb);
+  if (!cb.hit) return false;
+  hit.point = FromBt(from.lerp(to, cb.fraction));
+  hit.normal = FromBt(cb.normal).Normalized();
+  hit.distance = cb.fraction * length;
+  hit.collider = static_cast<Body*>(cb.hit->getUserPointer())->collider;
   return true;
 }
 
