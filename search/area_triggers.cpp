@@ -75,15 +75,26 @@ const ComponentType& Respawner::StaticType() {
   return type;
 }
 
+namespace {
+// The "Respawn" point of the respawner's own place: the nearest one among the children of
+// its ancestors, so that places kept side by side in one scene each respawn at their own;
+// else the first active one of the scene.
+SceneObject* FindRespawn(const Component& c) {
+  for (const SceneObject* o = c.Owner().Parent(); o; o = o->Parent())
+    if (SceneObject* point = o->FindChild("Respawn"); point && point->ActiveInHierarchy()) return point;
+  return c.GetScene().Find("Respawn");
+}
+}  // namespace
+
 void Respawner::OnBeforeFirstFrame() {
-  location = Handle<SceneObject>(GetScene().Find("Respawn"));
+  location = Handle<SceneObject>(FindRespawn(*this));
   if (!location) Log::Warning("Respawner: the level has no object named \"Respawn\"; entering does nothing");
 }
 
 void Respawner::OnTriggerEnter(Collider& other) {
   if (!other.Owner().CompareTag("Player")) return;
   // Looked for again, in case the point was switched on after the first frame.
-  if (!location) location = Handle<SceneObject>(GetScene().Find("Respawn"));
+  if (!location) location = Handle<SceneObject>(FindRespawn(*this));
   if (SceneObject* point = location.Get()) other.GetTransform().SetPosition(point->GetTransform().Position());
 }
 

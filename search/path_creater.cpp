@@ -158,7 +158,7 @@ void PathCreater::OnFrame() {
   points.assign(corners.begin(), corners.end());
   if (points.size() < 2) {
     ++countError;
-    if (countError >= 10) {
+    if (countError >= 10 && target) {
       SetTarget(false);
       agent->Stop();
       agent->SetDestination(target->GetTransform().Position());
@@ -169,7 +169,7 @@ void PathCreater::OnFrame() {
   // A trail needs ten footsteps (five go at each end, the bot takes the last one's place):
   // a shorter one is planned anew to another target, a few times, before the bot is
   // placed at the path's end with what trail there is.
-  if (steps.size() < 2 * kTrim && shortTrails < kShortTrailRetries) {
+  if (steps.size() < 2 * kTrim && shortTrails < kShortTrailRetries && target) {
     ++shortTrails;
     DestroySteps();
     SetTarget(true);

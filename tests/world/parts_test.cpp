@@ -208,6 +208,32 @@ TEST_F(AreaTest, ModelShowsOnTheFrameAfterATimerOfZeroAndRespawnerWithoutAPointD
   EXPECT_EQ(player.GetTransform().Position(), (Vector3{5, 1, 40}));
 }
 
+TEST_F(AreaTest, RespawnerTakesThePointOfItsOwnPlace) {
+  // Two places side by side, both open, each with its "Respawn".
+  S().BeginBatch();
+  SceneObject* volumes[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& place = S().CreateObject("Place" + std::to_string(i));
+    S().CreateObject("Respawn", &place).GetTransform().SetPosition({100.0f * i, 1, 10});
+    SceneObject& areas = S().CreateObject("Areas", &place);
+    SceneObject& fall = S().CreateObject("Fall", &areas);
+    fall.GetTransform().SetPosition({100.0f * i, 0, 0});
+    fall.GetTransform().SetLocalScale({4, 4, 4});
+    auto& box = fall.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.layer = Layer::Trigger;
+    fall.AddComponent<Respawner>();
+    volumes[i] = &fall;
+  }
+  S().EndBatch();
+  SceneObject& player = Box("Player", {0, 0, 50}, {1, 2, 1}, Layer::Player);
+  player.SetTag("Player");
+  Frames(1);
+  player.GetTransform().SetPosition(volumes[1]->GetTransform().Position());
+  Frames(1);
+  EXPECT_EQ(player.GetTransform().Position(), (Vector3{100, 1, 10}));
+}
+
 TEST_F(AreaTest, CandidateOffTheNavmeshIsALoadProblem) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "seeker_off_mesh.json";
   std::ofstream(file) << R"({"objects": [
