@@ -83,40 +83,32 @@ std::uint32_t ParseMask(ScenarioContext& ctx, std::string_view arg) {
   return mask;
 }
 
-// "PATH", or "NAME#K": the K-th (from 0) live object of that name, in creation order,
-// for copies that share a name (spawned pickups, bots).
-SceneObject& WorldObject(ScenarioContext& ctx, std::string_view path) {
-  const std::size_t hash = path.find('#');
-  if (hash == std::string_view::npos) return ctx.FindObject(path);
-  const std::string name(path.substr(0, hash));
-  const auto k = ctx.ParseInt(path.substr(hash + 1), 0, 1'000'000);
-  std::vector<SceneObject*> matches;
-  for (SceneObject* root : ctx.GetScene().Roots()) {
-    std::vector<SceneObject*> stack{root};
-    while (!stack.empty()) {
-      SceneObject* o = stack.back();
-      stack.pop_back();
-      if (o->Name() == name) matches.push_back(o);
-      for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
-    }
-  }
-  if (k >= static_cast<std::int64_t>(matches.size()))
-    throw ScenarioError("no object " + std::string(path) + ": " + std::to_string(matches.size()) + " named " + name);
-  return *matches[static_cast<std::size_t>(k)];
-}
-
-std::vector<SceneObject*> Named(Scene& scene, std::string_view name) {
+// Every object of that name, roots in creation order and each tree depth first.
+std::vector<SceneObject*> Named(Scene& scene, std::string_view name, bool activeOnly) {
   std::vector<SceneObject*> matches;
   for (SceneObject* root : scene.Roots()) {
     std::vector<SceneObject*> stack{root};
     while (!stack.empty()) {
       SceneObject* o = stack.back();
       stack.pop_back();
-      if (o->Name() == name && o->ActiveInHierarchy()) matches.push_back(o);
-      for (SceneObject* child : o->Children()) stack.push_back(child);
+      if (o->Name() == name && (!activeOnly || o->ActiveInHierarchy())) matches.push_back(o);
+      for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
     }
   }
   return matches;
+}
+
+// "PATH", or "NAME#K": the K-th (from 0) object of that name in the scene's order, for
+// copies that share a name (spawned pickups, bots).
+SceneObject& WorldObject(ScenarioContext& ctx, std::string_view path) {
+  const std::size_t hash = path.find('#');
+  if (hash == std::string_view::npos) return ctx.FindObject(path);
+  const std::string name(path.substr(0, hash));
+  const auto k = ctx.ParseInt(path.substr(hash + 1), 0, 1'000'000);
+  const std::vector<SceneObject*> matches = Named(ctx.GetScene(), name, false);
+  if (k >= static_cast<std::int64_t>(matches.size()))
+    throw ScenarioError("no object " + std::string(path) + ": " + std::to_string(matches.size()) + " named " + name);
+  return *matches[static_cast<std::size_t>(k)];
 }
 
 PathCreater& Trail() {
@@ -144,7 +136,7 @@ void RegisterWorldScenarioCommands() {
   RegisterScenarioCommand("expect-objects", "NAME N", [](ScenarioContext& ctx, ScenarioArgs args) {
     const std::string name = ctx.ParseText(args[0]);
     const auto want = ctx.ParseInt(args[1], 0, 1'000'000);
-    const int found = static_cast<int>(Named(ctx.GetScene(), name).size());
+    const int found = static_cast<int>(Named(ctx.GetScene(), name, true).size());
     ctx.Expect(found == want, "active objects named " + name, Value(static_cast<int>(want)), Value(found));
   });
 
