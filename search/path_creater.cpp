@@ -91,6 +91,8 @@ void PathCreater::OnCreate() {
   Instance.Set(this);
   steps.reserve(256);
   points.reserve(64);
+  trail_.reserve(256);
+  turns_.reserve(256);
 }
 
 void PathCreater::OnBeforeFirstFrame() { StartRoutine("Init_Cor"); }
@@ -165,76 +167,70 @@ void PathCreater::OnFrame() {
     }
     return;
   }
+  // The trail is worked out on its points first and only the footsteps that stay are
+  // made: the five trimmed at each end would be made and destroyed within this frame,
+  // with nothing to show for it but the cost.
+  trail_.clear();
   for (std::size_t k = 0; k + 1 < points.size(); ++k) PathCreate(points[k], points[k + 1]);
   // A trail needs ten footsteps (five go at each end, the bot takes the last one's place):
   // a shorter one is planned anew to another target, a few times, before the bot is
   // placed at the path's end with what trail there is.
-  if (steps.size() < 2 * kTrim && shortTrails < kShortTrailRetries && target) {
+  if (trail_.size() < 2 * kTrim && shortTrails < kShortTrailRetries && target) {
     ++shortTrails;
-    DestroySteps();
     SetTarget(true);
     agent->Stop();
     agent->SetDestination(target->GetTransform().Position());
     return;
   }
   FixSteps();
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    SceneObject* step = steps[i].Get();
-    SceneObject* next = i + 1 < steps.size() ? steps[i + 1].Get() : (i > 0 ? steps[i - 1].Get() : nullptr);
-    if (step && next) step->GetTransform().LookAt(next->GetTransform());
+  // Each footstep faces the next; the last faces the one before it.
+  turns_.assign(trail_.size(), Quaternion::Identity());
+  for (std::size_t i = 0; i < trail_.size(); ++i) {
+    const std::size_t other = i + 1 < trail_.size() ? i + 1 : (i > 0 ? i - 1 : i);
+    const Vector3 dir = trail_[other] - trail_[i];
+    if (dir.SqrMagnitude() >= 1e-12f) turns_[i] = Quaternion::LookRotation(dir, Vector3::Up());
   }
   const int h = static_cast<int>(spriteSteps.size()) / 2;
   int n = GetRandom().Range(0, h + 1);
   if (n == h) {
     if (RoyalSelect* select = RoyalSelect::Instance.Get()) n += select->levelIndex;
   }
-  Vector3 botPosition = points.back();
-  Quaternion botRotation = Quaternion::Identity();
-  if (!steps.empty() && steps.back()) {
-    botPosition = steps.back()->GetTransform().Position();
-    botRotation = steps.back()->GetTransform().Rotation();
-  }
+  const Vector3 botPosition = trail_.empty() ? points.back() : trail_.back();
+  const Quaternion botRotation = trail_.empty() ? Quaternion::Identity() : turns_.back();
   if (SceneObject* prefab = botPrefab.Get()) {
     SceneObject& bot = GetScene().Instantiate(*prefab);
     bot.GetTransform().SetPosition(botPosition);
     bot.GetTransform().SetRotation(botRotation);
     if (Bot* b = bot.GetComponent<Bot>()) b->Init(n);
   }
-  for (int i = 0; i < kTrim && !steps.empty(); ++i) {
-    if (SceneObject* o = steps.back().Get()) GetScene().Destroy(*o);
-    steps.pop_back();
+  // The last five go; the rest become the footsteps.
+  const std::size_t keep = trail_.size() - std::min<std::size_t>(kTrim, trail_.size());
+  if (SceneObject* prefab = stepPrefab.Get()) {
+    for (std::size_t i = 0; i < keep; ++i) {
+      SceneObject& step = GetScene().Instantiate(*prefab, stepsParent.Get());
+      step.GetTransform().SetPosition(trail_[i]);
+      step.GetTransform().SetRotation(turns_[i]);
+      steps.emplace_back(&step);
+    }
   }
   UpdateSpriteSteps(n);
   isEndPath = true;
 }
 
 void PathCreater::PathCreate(Vector3 v1, Vector3 v2) {
-  SceneObject* prefab = stepPrefab.Get();
-  if (!prefab) return;
   const float length = Vector3::Distance(v1, v2);
   const int count = static_cast<int>(length / kStepSpacing);
   const Vector3 direction = length > 0.00001f ? (v2 - v1) / length : Vector3::Zero();
-  for (int i = 0; i < count; ++i) {
-    SceneObject& step = GetScene().Instantiate(*prefab, stepsParent.Get());
-    step.GetTransform().SetPosition(v1 + direction * (kStepSpacing * static_cast<float>(i)));
-    step.GetTransform().SetRotation(Quaternion::Identity());
-    steps.emplace_back(&step);
-  }
+  for (int i = 0; i < count; ++i) trail_.push_back(v1 + direction * (kStepSpacing * static_cast<float>(i)));
 }
 
 void PathCreater::FixSteps() {
-  for (int i = 0; i < kTrim && !steps.empty(); ++i) {
-    if (SceneObject* o = steps.front().Get()) GetScene().Destroy(*o);
-    steps.erase(steps.begin());
-  }
+  trail_.erase(trail_.begin(), trail_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(kTrim, trail_.size())));
   IPhysics* physics = GetHost().Find<IPhysics>();
-  for (const Handle<SceneObject>& handle : steps) {
-    SceneObject* step = handle.Get();
-    if (!step) continue;
-    Transform& t = step->GetTransform();
-    if (physics && physics->Raycast(t.Position() + Vector3{0, 50, 0}, Vector3{0, -1, 0}, 100, hit,
+  for (Vector3& p : trail_) {
+    if (physics && physics->Raycast(p + Vector3{0, 50, 0}, Vector3{0, -1, 0}, 100, hit,
                                     static_cast<std::uint32_t>(layerRaycast))) {
-      t.SetPosition(hit.point);
+      p = hit.point;
     } else {
       Log::Error("err");
     }

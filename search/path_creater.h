@@ -60,7 +60,9 @@ class PathCreater : public Component {
 
  private:
   void UpdateSpriteSteps(int _index);
+  /// Adds the footstep points of one leg to the trail being worked out.
   void PathCreate(Vector3 v1, Vector3 v2);
+  /// Trims the trail's start and drops its points onto the ground.
   void FixSteps();
   void SetTarget(bool windowed);
   void DestroySteps();
@@ -70,6 +72,9 @@ class PathCreater : public Component {
   /// Trails too short to lay, in a row since the last Init.
   int shortTrails = 0;
   RaycastHit hit;
+  /// The trail being laid, as points and turns, before its footsteps are made.
+  std::vector<Vector3> trail_;
+  std::vector<Quaternion> turns_;
 };
 
 }  // namespace seeker
