@@ -27,6 +27,7 @@ struct PhysicsWorld::Body {
   std::unique_ptr<btTriangleMesh> mesh;
   std::uint64_t version = ~0ull;
   Vector3 scale{NAN, NAN, NAN};
+  Vector3 origin{NAN, NAN, NAN};
   bool trigger = false;
   bool moved = false;
 };
@@ -113,12 +114,19 @@ void PhysicsWorld::Sync(Body& body) {
   if (!(scale == body.scale)) {
     world.removeCollisionObject(&body.object);
     Rebuild(body);
+    body.origin = Vector3{NAN, NAN, NAN};
     world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
   }
   const Quaternion q = t.Rotation();
+  const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
+  // A sphere that only turned (a pickup facing the camera) has not moved.
+  if (body.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE && origin.x == body.origin.x &&
+      origin.y == body.origin.y && origin.z == body.origin.z)
+    return;
+  body.origin = origin;
   btTransform bt;
   bt.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
-  bt.setOrigin(Bt(t.Position() + q * Vector3::Scale(body.collider->center, scale)));
+  bt.setOrigin(Bt(origin));
   body.object.setWorldTransform(bt);
   world.updateSingleAabb(&body.object);
   body.moved = true;
