@@ -1,5 +1,7 @@
 #include "core/render.h"
 
+#include "core/services.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +99,57 @@ const ComponentType& SceneSettings::StaticType() {
                                         .Field("fogDensity", &SceneSettings::fogDensity)
                                         .Build();
   return type;
+}
+
+}  // namespace seeker
+
+namespace seeker {
+
+Camera* Camera::Main(const Host& host) {
+  if (const CameraSet* set = host.Find<CameraSet>())
+    for (Camera* c : set->cameras)
+      if (c->isMain) return c;
+  return nullptr;
+}
+
+void Camera::OnEnable() {
+  if (auto* set = GetHost().Find<CameraSet>()) set->cameras.push_back(this);
+  if (auto* device = GetHost().Find<DeviceState>(); device && device->screenHeight > 0)
+    aspect = static_cast<float>(device->screenWidth) / static_cast<float>(device->screenHeight);
+}
+
+void Camera::OnDisable() {
+  if (auto* set = GetHost().Find<CameraSet>()) std::erase(set->cameras, this);
+}
+
+Ray Camera::ScreenPointToRay(Vector2 screenPoint, Vector2 screenSize) const {
+  const Transform& t = GetTransform();
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float nx = screenSize.x > 0 ? screenPoint.x / screenSize.x * 2 - 1 : 0;
+  const float ny = screenSize.y > 0 ? screenPoint.y / screenSize.y * 2 - 1 : 0;
+  const Vector3 local{nx * tanHalf * aspect, ny * tanHalf, 1};
+  const Vector3 dir = (t.Rotation() * local).Normalized();
+  return Ray{t.Position() + dir * nearClipPlane, dir};
+}
+
+bool Camera::Sees(const Bounds& b) const {
+  const Transform& t = GetTransform();
+  const Quaternion inv = Quaternion::Inverse(t.Rotation());
+  const Vector3 origin = t.Position();
+  const float tanV = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float tanH = tanV * aspect;
+  // The box's centre and half extents, taken into the camera's space: a sphere
+  // test against the frustum's planes (conservative: it may call a box seen that
+  // lies just outside a corner).
+  const Vector3 centre = inv * ((b.min + b.max) * 0.5f - origin);
+  const float r = ((b.max - b.min) * 0.5f).Magnitude();
+  if (centre.z + r < nearClipPlane || centre.z - r > farClipPlane) return false;
+  auto outside = [&](float coord, float tanHalf) {
+    // Plane through the apex with normal (1, -tanHalf) normalised, in the (coord, z) plane.
+    const float norm = std::sqrt(1 + tanHalf * tanHalf);
+    return (coord - tanHalf * centre.z) / norm > r || (-coord - tanHalf * centre.z) / norm > r;
+  };
+  return !outside(centre.x, tanH) && !outside(centre.y, tanV);
 }
 
 }  // namespace seeker

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math.h"
+#include "core/physics.h"
 #include "core/reflect.h"
 #include "core/scene.h"
 
@@ -134,11 +135,24 @@ class SpriteRenderer : public Renderer {
   Handle<Sprite> sprite;
 };
 
+struct Ray;
+
 /// A camera looking along its object's forward (+z) axis.
 class Camera : public Component {
  public:
   static const ComponentType& StaticType();
   const ComponentType& GetType() const override { return StaticType(); }
+
+  /// The main camera: the first enabled one (on an active object) with isMain, or null.
+  static Camera* Main(const Host& host);
+  /// The ray from the camera through a screen point (pixels from the bottom-left
+  /// corner of a screen of `screenSize` pixels).
+  Ray ScreenPointToRay(Vector2 screenPoint, Vector2 screenSize) const;
+  /// Whether any part of the bounds lies inside the view frustum.
+  bool Sees(const Bounds& bounds) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
 
   /// Vertical field of view, in degrees.
   float fieldOfView = 60;
@@ -148,6 +162,19 @@ class Camera : public Component {
   bool isMain = true;
   /// Width over height; the host sets it from the device's screen size.
   float aspect = 9.0f / 16.0f;
+};
+
+/// The cameras enabled on active objects, a host service (the host keeps it; cameras add themselves).
+struct CameraSet {
+  std::vector<Camera*> cameras;
+};
+
+/// Tells an object's components once, when its renderers (its own and its
+/// children's) have left the view of every camera, after having been in view.
+class IVisibility {
+ public:
+  virtual ~IVisibility() = default;
+  virtual void Watch(SceneObject& object) = 0;
 };
 
 /// The scene's fog (exponential squared, as phones draw it). One per scene, a host service.

@@ -26,6 +26,13 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(Vector3 world) {
   Transform* p = Parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
+}
+
+std::uint64_t Transform::Version() const {
+  std::uint64_t v = version_;
+  for (const SceneObject* o = owner_.Parent(); o; o = o->Parent()) v = std::max(v, o->GetTransform().version_);
+  return v;
 }
 
 Quaternion Transform::Rotation() const {
@@ -36,6 +43,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion world) {
   Transform* p = Parent();
   localRotation_ = p ? (Quaternion::Inverse(p->Rotation()) * world).Normalized() : world;
+  Touch();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -59,6 +67,7 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
 
 void Transform::Rotate(Vector3 eulerDegrees) {
   localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z)).Normalized();
+  Touch();
 }
 
 // -------------------------------------------------------------- SceneObject
@@ -138,6 +147,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  transform_.Touch();
   if (worldPositionStays) {
     transform_.SetPosition(worldPos);
     transform_.SetRotation(worldRot);
@@ -790,8 +800,10 @@ void Scene::StartPendingComponents(std::size_t count) {
 void Scene::NotifyTriggerEnter(SceneObject& volume, Collider& other) {
   ScratchList targets(*this);
   CopyComponents(volume, targets.List());
+  // Whatever their enabled flags: a switched-off component still hears its volume.
+  if (!volume.ActiveInHierarchy()) return;
   for (Component* c : targets.List())
-    if (c->IsAlive() && c->enabledState_) c->OnTriggerEnter(other);
+    if (c->IsAlive() && c->created_) c->OnTriggerEnter(other);
 }
 
 void Scene::NotifyTapRelease(SceneObject& object) {
@@ -805,7 +817,7 @@ void Scene::NotifyBecameInvisible(SceneObject& object) {
   ScratchList targets(*this);
   CopyComponents(object, targets.List());
   for (Component* c : targets.List())
-    if (c->IsAlive() && c->enabledState_) c->OnBecameInvisible();
+    if (c->IsAlive() && c->created_) c->OnBecameInvisible();
 }
 
 void Scene::DrawOverlay(Overlay& overlay) {

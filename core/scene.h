@@ -56,11 +56,14 @@ class Transform {
   Quaternion Rotation() const;
   void SetRotation(Quaternion world);
   Vector3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  /// Grows whenever this transform or one above it changes (or is re-parented):
+  /// what the world was synchronised to can be compared with it cheaply.
+  std::uint64_t Version() const;
   /// The product of the local scales up the parent chain.
   Vector3 LossyScale() const;
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -79,7 +82,12 @@ class Transform {
   Transform* Parent() const;
 
  private:
+  friend class SceneObject;
+  void Touch() { version_ = ++changeCounter_; }
+  static inline std::uint64_t changeCounter_ = 0;
+
   SceneObject& owner_;
+  std::uint64_t version_ = 0;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();

@@ -33,11 +33,20 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
                                                                      .assetsDir = options_.dataRoot / "assets",
                                                                      .deterministic = options_.headless,
-                                                                     .beforeLevel = [this] { renderSettings_ = RenderSettings{}; }});
+                                                                     .beforeLevel = [this] { BeforeLevelSwap(); }});
   host_.Provide<ILevelLoading>(loads_.get());
   camera_ = std::make_unique<HostCamera>(LoadCameraSettings());
   host_.Provide<IGyroscope>(&gyroscope_);
   host_.Provide<ICamera>(camera_.get());
+  physics_ = std::make_unique<PhysicsWorld>();
+  navigation_ = std::make_unique<NavigationMesh>();
+  visibility_ = std::make_unique<Visibility>();
+  host_.Provide<IPhysics>(physics_.get());
+  host_.Provide<INavigation>(navigation_.get());
+  host_.Provide<IVisibility>(visibility_.get());
+  host_.Provide<CameraSet>(&cameras_);
+  host_.Provide<MoveInput>(&moveInput_);
+  host_.Provide<PointerState>(&pointer_);
   NewScene();
 }
 
@@ -50,6 +59,10 @@ void World::NewScene() {
   scene_.reset();
   camera_->ReleaseAll();
   renderSettings_ = RenderSettings{};
+  navigation_->Clear();
+  visibility_->Clear();
+  cameras_.cameras.clear();
+  moveInput_ = MoveInput{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
 
@@ -70,6 +83,48 @@ void World::LoadLevel(const std::filesystem::path& file) {
   NewScene();
   levelFile_ = file;
   levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), file).name;
+  AfterLoad();
+}
+
+void World::BeforeLevelSwap() {
+  renderSettings_ = RenderSettings{};
+  navigation_->Clear();
+  visibility_->Clear();
+  moveInput_ = MoveInput{};
+}
+
+std::vector<LevelProblem> World::BuildNavigation() {
+  navigation_->BuildFromScene(*scene_);
+  if (!navigation_->Ready()) return {};
+  // The loader checked the level before the mesh existed; what needs the mesh is checked now.
+  std::vector<LevelProblem> problems;
+  for (const Component* c : scene_->AllComponents()) {
+    std::vector<std::string> found;
+    c->GetType().Validate(*c, found);
+    for (std::string& message : found)
+      problems.push_back({levelFile_.string(), c->Owner().Path(), c->GetType().Name(), "", std::move(message)});
+  }
+  return problems;
+}
+
+void World::AfterLoad() {
+  if (std::vector<LevelProblem> problems = BuildNavigation(); !problems.empty()) {
+    NewScene();
+    throw LevelError(std::move(problems));
+  }
+}
+
+SceneObject* World::Tap(Vector2 screenPoint) {
+  pointer_.position = screenPoint;
+  Camera* camera = Camera::Main(host_);
+  if (!camera) return nullptr;
+  const Ray ray = camera->ScreenPointToRay(
+      screenPoint, Vector2{static_cast<float>(device_.screenWidth), static_cast<float>(device_.screenHeight)});
+  RaycastHit hit;
+  if (!physics_->Raycast(ray.origin, ray.direction, camera->farClipPlane, hit)) return nullptr;
+  SceneObject& object = hit.collider->Owner();
+  scene_->NotifyTapRelease(object);
+  return &object;
 }
 
 void World::Reload() {
@@ -80,13 +135,19 @@ void World::Reload() {
   gyroscope_.Restart();
   adService_->ResetSession();
   NewScene();
-  if (!levelFile_.empty()) levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_).name;
+  if (!levelFile_.empty()) {
+    levelName_ = LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_).name;
+    AfterLoad();
+  }
 }
 
 void World::Frame(float unscaledDeltaTime) {
   if (std::optional<LevelInfo> started = loads_->AtFrameBoundary(*scene_, assets_.get())) {
     levelFile_ = started->file;
     levelName_ = started->name;
+    // The old level is gone already: what needs the new level's mesh is reported, not undone.
+    for (const LevelProblem& p : BuildNavigation())
+      Log::Error("Level \"" + levelName_ + "\": " + p.ToString());
   }
   // First, so that every step of this frame sees the sounds that ended during it.
   audio_->Advance(unscaledDeltaTime);
@@ -95,6 +156,11 @@ void World::Frame(float unscaledDeltaTime) {
   gyroscope_.Advance(unscaledDeltaTime);
   camera_->Advance();
   scene_->Frame(unscaledDeltaTime);
+  // Between frames: contacts, then visibility, then the paths asked for meanwhile.
+  physics_->Step(*scene_);
+  visibility_->Step(*scene_, cameras_);
+  navigation_->PlanRequested();
+  moveInput_.look = Vector2{};
   // The wall clock of a headless run moves on with real frame time (whole ticks).
   if (settableClock_) settableClock_->Advance(static_cast<std::int64_t>(std::llround(double{unscaledDeltaTime} * kTicksPerSecond)));
   DrawOverlay();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/audio.h"
+#include "core/input.h"
 #include "core/reflect.h"
 #include "core/render.h"
 #include "core/scene.h"
@@ -19,6 +20,9 @@
 #include "host/camera.h"
 #include "host/gyroscope.h"
 #include "host/recording_overlay.h"
+#include "host/navigation.h"
+#include "host/physics_world.h"
+#include "host/visibility.h"
 #include "host/test_mediation_service.h"
 
 namespace seeker {
@@ -61,14 +65,25 @@ class World {
   DeviceState& Device() { return device_; }
   /// The scripted gyroscope (the host's IGyroscope).
   ScriptedGyroscope& Gyroscope() { return gyroscope_; }
-  /// The camera: permission, devices, live textures (the host's ICamera).
-  HostCamera& Cameras() { return *camera_; }
+  /// The device camera: permission, devices, live textures (the host's ICamera).
+  HostCamera& DeviceCameras() { return *camera_; }
   /// What the components drew on the overlay in the last frame (drawn after every frame).
   RecordingOverlay& OverlayRecord() { return overlay_; }
   /// Draws the overlay once more between frames (a press queued on it lands here).
   void DrawOverlay();
   /// The scene's fog; a fresh scene starts from the defaults.
   RenderSettings& Render() { return renderSettings_; }
+  /// The collision world, the navmesh and the cameras of the loaded level.
+  PhysicsWorld& Physics() { return *physics_; }
+  NavigationMesh& Navigation() { return *navigation_; }
+  CameraSet& Cameras() { return cameras_; }
+  /// The move and look input the player (or a script) gives; look is a per-frame drag.
+  MoveInput& Input() { return moveInput_; }
+  PointerState& Pointer() { return pointer_; }
+  /// Taps the screen at a point (pixels from the bottom-left): the pointer moves there,
+  /// and the object whose collider the main camera's ray hits first hears the tap's
+  /// release. Returns that object, or null.
+  SceneObject* Tap(Vector2 screenPoint);
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
   /// The name of the level running now.
@@ -84,6 +99,13 @@ class World {
 
  private:
   void NewScene();
+  /// Builds the navmesh, then checks what needs it (positions on the mesh): the
+  /// problems found, if any.
+  std::vector<LevelProblem> BuildNavigation();
+  /// BuildNavigation for a level loaded at once: problems refuse the level.
+  void AfterLoad();
+  /// A level loaded by name replaces the current one: the per-level host state starts afresh.
+  void BeforeLevelSwap();
 
   const ComponentRegistry& registry_;
   WorldOptions options_;
@@ -94,6 +116,13 @@ class World {
   RecordingOverlay overlay_;
   // Before the scene: the scene's components hold handles to its textures.
   std::unique_ptr<HostCamera> camera_;
+  CameraSet cameras_;
+  MoveInput moveInput_;
+  PointerState pointer_;
+  // Before the scene: colliders and agents leave them when the scene goes.
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavigationMesh> navigation_;
+  std::unique_ptr<Visibility> visibility_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
   // Declared before the scene: components stop their voices when the scene goes.

@@ -1,13 +1,27 @@
 #pragma once
-// The footstep trail to the hidden bot. For now it only holds the trail's
-// footsteps, so that the search game's arrow can point along it.
+// The footstep trail to the hidden bot: a target at a suitable distance, a path
+// over the navmesh, footsteps every 2.2 units dropped onto the ground, and a
+// hidden bot at the far end. A found bot asks for a new trail.
 
 #include <vector>
 
+#include "core/navigation.h"
+#include "core/physics.h"
+#include "core/render.h"
+#include "core/routine.h"
 #include "core/scene.h"
 #include "core/slot.h"
 
 namespace seeker {
+
+/// The component every footstep carries.
+class Steps : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  Handle<SpriteRenderer> spriteRenderer;
+};
 
 class PathCreater : public Component {
  public:
@@ -16,10 +30,51 @@ class PathCreater : public Component {
 
   static inline InstanceSlot<PathCreater> Instance;
 
-  /// The footsteps from the start of the trail toward the bot. Not owned here.
+  /// Units between footsteps along a leg of the path.
+  static constexpr float kStepSpacing = 2.2f;
+  /// Footsteps taken from each end of the trail.
+  static constexpr int kTrim = 5;
+
+  Handle<NavMeshAgent> NMA;
+  Handle<SceneObject> target;
+  /// Candidates for the start (one is used up) and for the targets. [Limit: >= 2 entries]
+  std::vector<Handle<SceneObject>> positions;
+  bool isEndPath = false;
+  std::vector<Vector3> points;
+  /// The footsteps from the player's end toward the bot; owned.
   std::vector<Handle<SceneObject>> steps;
+  Handle<SceneObject> stepPrefab;
+  /// The footprint of each bot kind, indexed like the bot's models.
+  std::vector<Handle<Sprite>> spriteSteps;
+  /// Layers that count as ground for the footsteps (bits of 1 << layer).
+  int layerRaycast = static_cast<int>(LayerBit(Layer::Ground) | LayerBit(Layer::Default));
+  Handle<SceneObject> botPrefab;
+  Handle<SceneObject> stepsParent;
+
+  void Init();
+  Routine Init_Cor();
 
   void OnCreate() override;
+  void OnBeforeFirstFrame() override;
+  void OnFrame() override;
+
+ private:
+  void UpdateSpriteSteps(int _index);
+  /// Adds the footstep points of one leg to the trail being worked out.
+  void PathCreate(Vector3 v1, Vector3 v2);
+  /// Trims the trail's start and drops its points onto the ground.
+  void FixSteps();
+  void SetTarget(bool windowed);
+  void DestroySteps();
+
+  int countError = 0;
+  bool startInit = true;
+  /// Trails too short to lay, in a row since the last Init.
+  int shortTrails = 0;
+  RaycastHit hit;
+  /// The trail being laid, as points and turns, before its footsteps are made.
+  std::vector<Vector3> trail_;
+  std::vector<Quaternion> turns_;
 };
 
 }  // namespace seeker

@@ -17,7 +17,6 @@ from level_parts import world3d, scanner, menu, controls  # noqa: E402
 
 
 def spine():
-    trail_steps = [obj(f"Step{i}", position=[0.0, 0.0, 20.0 + 2.2 * i]) for i in range(5)]
     objects = [
         obj("Game", [
             comp("RoyalGame",
@@ -42,7 +41,6 @@ def spine():
             comp("BestScore", scoreType="BestScore", bestScoreLabel="Canvas/Select/Best/Value:TextLabel"),
             comp("RewardedVideoController", noLockItems=True, currencyLabel="Canvas/Select/Currency/Value:TextLabel"),
             controls.gyro_checker(),
-            comp("PathCreater", steps=[f"Scene3D/Trail/Step{i}" for i in range(5)]),
             scanner.game2d(),
         ]),
         obj("Audio", [
@@ -59,8 +57,8 @@ def spine():
         ]),
         scanner.audio(),
         controls.settings(),
-        obj("Player", tag="Player", active=False, position=[0.0, 1.0, 0.0], children=[controls.view()]),
-        obj("Scene3D", active=False, children=world3d.scene3d_children(trail_steps)),
+        world3d.player(controls.view_components()),
+        obj("Scene3D", active=False, children=world3d.scene3d_children()),
         obj("Arrow", active=False, position=[0.0, 1.0, 2.0]),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[
@@ -104,13 +102,13 @@ def spine():
             scanner.screen(),
             scanner.camera_screen(),
             controls.panel(),
-            controls.touch_look(),
-            obj("JoyStick"),
+            controls.touch_look(world3d.touch_look()),
+            obj("JoyStick", world3d.joystick()),
         ]),
     ]
     # The currency display switches itself back on after a game.
     objects[-1]["children"][0]["children"][7]["components"] = [comp("ActiveSwitch", target="Canvas/Select/Currency")]
-    return {"name": "spine", "objects": objects}
+    return {"name": "spine", "objects": objects, "templates": world3d.templates()}
 
 
 def main():
@@ -118,6 +116,11 @@ def main():
     os.makedirs(root, exist_ok=True)
     for name, level in [("spine", spine()), ("menu", menu.level())]:
         with open(os.path.join(root, name + ".json"), "w") as f:
+            json.dump(level, f, indent=2)
+            f.write("\n")
+    tests = os.path.join(root, "..", "tests", "scenarios", "levels")
+    for name, level in [("world_test", world3d.test_world()), ("corridor", world3d.test_corridor())]:
+        with open(os.path.join(tests, name + ".json"), "w") as f:
             json.dump(level, f, indent=2)
             f.write("\n")
 

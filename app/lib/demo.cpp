@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/lib/registry.h"
+#include "app/lib/trail_walker.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
@@ -13,7 +14,10 @@
 #include "flow/loading_screen.h"
 #include "host/level_loader.h"
 #include "host/world.h"
+#include "search/area_triggers.h"
 #include "search/best_score.h"
+#include "search/path_creater.h"
+#include "search/pick_up_item.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"
 
@@ -70,48 +74,53 @@ class Demo {
     out_ << "  level shown: " << ShownLevel() << "\n";
   }
 
-  void SearchGame(int finds) {
+  // A search game played by the move input: the trail walked to each bot, pickups
+  // in view tapped on the way, a fog area walked through; the transcript says what
+  // happened and the score is what the game counted.
+  void SearchGame() {
     RoyalGame* game = RoyalGame::Instance.Get();
     out_ << "Search game in " << ShownLevel() << "\n";
     Press("Canvas/Select/Search");
     out_ << "  help screen: \"" << Text("Canvas/Help/Text") << "\"\n";
     Press("Canvas/Help/Go");
-    int found = 0;
-    int lastShown = -1;
-    int frame = 0;
-    bool visionWasOn = false;
-    while (game && game->isStart) {
-      Frames(1);
-      ++frame;
-      if (game->isVisionEnable != visionWasOn) {
-        visionWasOn = game->isVisionEnable;
-        if (visionWasOn) {
-          out_ << "  vision on: the footsteps show" << (game->arrow->ActiveSelf() ? " and the arrow points along them" : "")
-               << "\n";
-        } else {
-          out_ << "  vision used up: the meter recharges\n";
-        }
+    if (!game) return;
+    Handle<SceneObject> player = game->player;
+    int bots = 0, pickups = 0;
+    bool fogVisited = false;
+    std::string lastTimer;
+    while (game->isStart) {
+      // The trail comes a second after the place opens, and after each find.
+      PathCreater* path = PathCreater::Instance.Get();
+      for (int i = 0; game->isStart && (!path || !path->isEndPath) && i < 300; ++i) {
+        Frames(1);
+        path = PathCreater::Instance.Get();
       }
-      float left = game->TimeInSeconds();
-      int every5 = static_cast<int>(std::ceil(left / 5.0f));
-      if (game->isStart && every5 != lastShown) {
-        lastShown = every5;
-        float fill = 1 - game->visionUI->FillAmount();
-        int bars = static_cast<int>(std::round(fill * 10));
-        out_ << "  " << Text("Canvas/Game/Timer") << " left  score " << Text("Canvas/Game/Score") << "  vision ["
-             << std::string(bars, '#') << std::string(10 - bars, '-') << "]"
-             << (game->isVisionEnable ? "  footsteps shown" : "") << (game->arrow->ActiveSelf() ? ", arrow shown" : "")
+      if (!game->isStart) break;
+      out_ << "  a trail of " << path->steps.size() << " footsteps leads off from "
+           << Where(player->GetTransform().Position()) << "\n";
+      if (!game->isVisionEnable && game->curVisionTime == game->maxVisionTime) {
+        Press("Canvas/Game/VisionButton");
+        out_ << "  vision on: the footsteps show" << (game->arrow->ActiveSelf() ? " and the arrow points along them" : "")
              << "\n";
       }
-      if (frame == 60) Press("Canvas/Game/VisionButton");
-      // A bot found every eight seconds, as the trail would report it.
-      if (found < finds && frame % 240 == 0) {
-        game->IncraseCountPickUpItems();
-        ++found;
-        out_ << "  found a hidden bot: score " << Text("Canvas/Game/Score") << "\n";
+      if (pickups == 0) VisitPickup(*game, pickups, lastTimer, 90);
+      if (!game->isStart) break;
+      const int before = game->countPickUpItems;
+      const TrailWalkResult walk = WalkTrail(world_, 120, kFrame, [&] { EachFrame(*game, pickups, lastTimer); });
+      if (walk.found && game->countPickUpItems > before) {
+        ++bots;
+        out_ << "  walked " << Seconds(walk.seconds) << " along the trail and found a hidden bot: score "
+             << Text("Canvas/Game/Score") << "\n";
       }
-      if (frame > 100000) throw std::runtime_error("the countdown never ended");
+      if (!game->isStart) break;
+      if (!lastFog_ && !fogVisited) {
+        fogVisited = true;
+        VisitFog(*game, pickups, lastTimer);
+      }
+
     }
+    out_ << "  " << bots << " bot" << (bots == 1 ? "" : "s") << " found, " << pickups << " pickup"
+         << (pickups == 1 ? "" : "s") << " taken\n";
     out_ << "Game over: " << Text("Canvas/EndGame/Time") << " / " << Text("Canvas/EndGame/Earn") << "\n";
   }
 
@@ -193,9 +202,104 @@ class Demo {
     out_ << "  level " << world_.LevelName() << " running\n";
   }
 
+  void EachFrame(RoyalGame& game, int& pickups, std::string& lastTimer) {
+    const std::string timer = Text("Canvas/Game/Timer");
+    if (game.isStart && timer != lastTimer && timer.size() == 5 && timer.back() % 5 == 0 && timer.back() != lastTimer.back()) {
+      out_ << "  " << timer << " left  score " << Text("Canvas/Game/Score") << "\n";
+    }
+    lastTimer = timer;
+    ReportFog();
+    TapPickupsInView(game, pickups);
+  }
+
+  // Taps every pickup that is on the screen and near enough to see.
+  void TapPickupsInView(RoyalGame& game, int& pickups) {
+    SceneObject* p = game.player.Get();
+    if (!p) return;
+    const Vector3 at = p->GetTransform().Position();
+    for (Component* c : world_.GetScene().AllComponents()) {
+      auto* item = dynamic_cast<PickUpItem*>(c);
+      if (!item || !item->IsAlive() || item->isFound || !item->Owner().ActiveInHierarchy()) continue;
+      const Vector3 where = item->GetTransform().Position();
+      if (Vector3::Distance(where, at) > 25) continue;
+      Vector2 screen;
+      if (!WorldToScreen(world_, where, screen) || screen.x < 0 || screen.y < 0 ||
+          screen.x > static_cast<float>(world_.Device().screenWidth) ||
+          screen.y > static_cast<float>(world_.Device().screenHeight))
+        continue;
+      const int before = game.countPickUpItems;
+      world_.Tap(screen);
+      if (game.countPickUpItems > before) {
+        ++pickups;
+        out_ << "  tapped a pickup at " << Where(where) << ": score " << Text("Canvas/Game/Score") << "\n";
+      }
+    }
+  }
+
+  void ReportFog() {
+    FogTrigger* active = FogTrigger::activeTrigger.Get();
+    if (active == lastFog_) return;
+    lastFog_ = active;
+    if (active) {
+      out_ << "  walked into " << active->Owner().Name() << ": the fog thickens toward density "
+           << active->targetDensity << " (now " << world_.Render().fogDensity << ")\n";
+    }
+  }
+
+  // Walks into the nearest fog area of the open place and on until the fog has eased.
+  void VisitFog(RoyalGame& game, int& pickups, std::string& lastTimer) {
+    SceneObject* p = game.player.Get();
+    FogTrigger* nearest = nullptr;
+    for (Component* c : world_.GetScene().AllComponents()) {
+      auto* fog = dynamic_cast<FogTrigger*>(c);
+      if (!fog || !fog->Owner().ActiveInHierarchy()) continue;
+      if (!nearest || Vector3::Distance(fog->GetTransform().Position(), p->GetTransform().Position()) <
+                          Vector3::Distance(nearest->GetTransform().Position(), p->GetTransform().Position()))
+        nearest = fog;
+    }
+    if (!nearest || !p) return;
+    Handle<FogTrigger> target(nearest);
+    out_ << "  heading for " << nearest->Owner().Name() << " at " << Where(nearest->GetTransform().Position()) << "\n";
+    const float before = world_.Render().fogDensity;
+    WalkTo(world_, *p, [&] { return target ? target->GetTransform().Position() : Vector3{}; }, 2, 40, kFrame,
+           [&] { return !target || target->isColorChange; }, [&] { EachFrame(game, pickups, lastTimer); });
+    for (int i = 0; i < 90 && target && target->isColorChange && game.isStart; ++i) {
+      Frames(1);
+      EachFrame(game, pickups, lastTimer);
+    }
+    out_ << "  fog density " << before << " -> " << world_.Render().fogDensity << "\n";
+  }
+
+  // Walks toward the nearest pickup until it is in view and tapped.
+  void VisitPickup(RoyalGame& game, int& pickups, std::string& lastTimer, float within) {
+    SceneObject* p = game.player.Get();
+    PickUpItem* nearest = nullptr;
+    for (Component* c : world_.GetScene().AllComponents()) {
+      auto* item = dynamic_cast<PickUpItem*>(c);
+      if (!item || !item->IsAlive() || item->isFound || !item->Owner().ActiveInHierarchy()) continue;
+      if (!nearest || Vector3::Distance(item->GetTransform().Position(), p->GetTransform().Position()) <
+                          Vector3::Distance(nearest->GetTransform().Position(), p->GetTransform().Position()))
+        nearest = item;
+    }
+    if (!nearest || !p || Vector3::Distance(nearest->GetTransform().Position(), p->GetTransform().Position()) > within)
+      return;
+    Handle<PickUpItem> target(nearest);
+    out_ << "  heading for a pickup at " << Where(nearest->GetTransform().Position()) << "\n";
+    const int before = pickups;
+    WalkTo(world_, *p, [&] { return target ? target->GetTransform().Position() : Vector3{}; }, 4, 40, kFrame,
+           [&] { return !target || target->isFound || pickups > before; }, [&] { EachFrame(game, pickups, lastTimer); });
+  }
+
+  static std::string Where(Vector3 v) {
+    return "(" + std::to_string(static_cast<int>(std::lround(v.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(v.z))) + ")";
+  }
+  static std::string Seconds(float s) { return std::to_string(static_cast<int>(std::lround(s))) + " s"; }
+
  private:
   World& world_;
   std::ostream& out_;
+  FogTrigger* lastFog_ = nullptr;
 };
 
 }  // namespace
@@ -228,7 +332,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     out << "\n";
     DemoScannerRound(world, out);
     out << "\n";
-    demo.SearchGame(3);
+    demo.SearchGame();
     demo.Frames(2);
     int best = world.Preferences().GetInt(BestScore::kKey, 0);
     int coins = world.Preferences().GetInt(RewardedVideoController::kCurrencyKey, 0);

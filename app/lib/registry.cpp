@@ -9,6 +9,9 @@
 #include "controls/gyro_controller.h"
 #include "core/audio.h"
 #include "core/particles.h"
+#include "core/input.h"
+#include "core/navigation.h"
+#include "core/physics.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "core/widgets.h"
@@ -21,8 +24,11 @@
 #include "flow/visual_effects.h"
 #include "scanner/game2d.h"
 #include "scanner/web_cam_handler.h"
+#include "search/area_triggers.h"
 #include "search/best_score.h"
+#include "search/bot.h"
 #include "search/path_creater.h"
+#include "search/pick_up_item.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"
 
@@ -42,12 +48,32 @@ const ComponentRegistry& GameRegistry() {
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    // Collision, navigation and the player's walk.
+    r.Add(BoxCollider::StaticType());
+    r.Add(SphereCollider::StaticType());
+    r.Add(CapsuleCollider::StaticType());
+    r.Add(MeshCollider::StaticType());
+    r.Add(CharacterController::StaticType());
+    r.Add(NavMeshAgent::StaticType());
+    r.Add(Joystick::StaticType());
+    r.Add(TouchLook::StaticType());
     // Search mode.
     r.Add(RoyalGame::StaticType());
     r.Add(RoyalSelect::StaticType());
     r.Add(BestScore::StaticType());
     r.Add(LoadBestScore::StaticType());
     r.Add(PathCreater::StaticType());
+    r.Add(Steps::StaticType());
+    r.Add(Bot::StaticType());
+    r.Add(PickUpItem::StaticType());
+    r.Add(PickUpItemsSpawn::StaticType());
+    r.Add(Spawner::StaticType());
+    r.Add(FogTrigger::StaticType());
+    r.Add(SubwayTrigger::StaticType());
+    r.Add(Respawner::StaticType());
+    r.Add(WaypointParent::StaticType());
+    r.Add(CustomWaypoints::StaticType());
+    r.Add(BotVisibility::StaticType());
     // Scanner mode.
     r.Add(Game2d::StaticType());
     r.Add(WebCamHandler::StaticType());

@@ -25,6 +25,7 @@ void RegisterAudioScenarioCommands();
 void RegisterAdsScenarioCommands();
 void RegisterEconomyScenarioCommands();
 void RegisterDevicesScenarioCommands();
+void RegisterWorldScenarioCommands();
 
 namespace {
 
@@ -73,6 +74,7 @@ void EnsureCommands() {
   RegisterAdsScenarioCommands();
   RegisterEconomyScenarioCommands();
   RegisterDevicesScenarioCommands();
+  RegisterWorldScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {

@@ -100,7 +100,7 @@ void RegisterDevicesScenarioCommands() {
 
   // ------------------------------------------------------------ camera
   RegisterScenarioCommand("camera-permission", "granted|denied|ask", [](ScenarioContext& ctx, ScenarioArgs args) {
-    CameraSettings& s = ctx.GetWorld().Cameras().Settings();
+    CameraSettings& s = ctx.GetWorld().DeviceCameras().Settings();
     if (args[0] == "granted") {
       s.permissionGranted = s.requestGrants = true;
     } else if (args[0] == "denied") {
@@ -113,13 +113,13 @@ void RegisterDevicesScenarioCommands() {
     }
   });
   RegisterScenarioCommand("camera-device", "present|absent|test|PATH", [](ScenarioContext& ctx, ScenarioArgs args) {
-    CameraSettings& s = ctx.GetWorld().Cameras().Settings();
+    CameraSettings& s = ctx.GetWorld().DeviceCameras().Settings();
     const std::string word = ctx.ParseText(args[0]);
     s.devicesPresent = word != "absent";
     s.device = (word == "present" || word == "absent") ? "" : word;
   });
   RegisterScenarioCommand("camera", "", [](ScenarioContext& ctx, ScenarioArgs) {
-    HostCamera& camera = ctx.GetWorld().Cameras();
+    HostCamera& camera = ctx.GetWorld().DeviceCameras();
     ValueList names;
     for (const auto& d : camera.Devices()) names.push_back(Value(d.name));
     ctx.Print({{"permission", Value(camera.HasPermission())}, {"devices", Value(std::move(names))}});
@@ -138,7 +138,7 @@ void RegisterDevicesScenarioCommands() {
     std::int64_t found = 0;
     while (true) {
       found = 0;
-      for (const auto& t : world.Cameras().Textures()) found = std::max(found, t->FrameCount());
+      for (const auto& t : world.DeviceCameras().Textures()) found = std::max(found, t->FrameCount());
       if (found >= want || std::chrono::steady_clock::now() >= until) break;
       world.Frame(1.0f / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -12,11 +12,11 @@ def gyro_checker():
                 gyroObject="Canvas/Select/Look/Gyro", gyroLabel="Canvas/Select/Look/NoGyro")
 
 
-def view():
-    """The player's view, turned by the gyroscope when the player chooses it."""
+def view_components():
+    """On the player's view: the gyroscope turns it when the player chooses it."""
     c = comp("GyroController", debug=True)
     c["enabled"] = False
-    return obj("View", [c], position=[0.0, 0.6, 0.0])
+    return [c]
 
 
 def settings():
@@ -44,5 +44,5 @@ def panel():
     ])
 
 
-def touch_look():
-    return obj("TouchLook", active=False)
+def touch_look(components=()):
+    return obj("TouchLook", list(components), active=False)

@@ -1,0 +1,119 @@
+// The search world: level loads with their navmesh, path plans, the whole trail
+// of a long path, and a frame of a walking search game.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/lib/registry.h"
+#include "app/lib/trail_walker.h"
+#include "search/bot.h"
+#include "core/log.h"
+#include "host/world.h"
+#include "search/path_creater.h"
+#include "tests/support/walking_search.h"
+
+namespace seeker {
+namespace {
+
+constexpr const char* kPlaces[] = {"Forest", "Harbour", "Castle"};
+
+WorldOptions Options() {
+  WorldOptions options;
+  options.dataRoot = SEEKER_SOURCE_DIR;
+  return options;
+}
+
+std::filesystem::path Spine() { return std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json"; }
+
+// The shipped level: its objects, components and the navmesh of its three places.
+void BM_LoadShippedLevel(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  World world(GameRegistry(), Options());
+  for (auto _ : state) world.LoadLevel(Spine());
+}
+BENCHMARK(BM_LoadShippedLevel)->Unit(benchmark::kMillisecond);
+
+// The navmesh of one place alone.
+void BM_NavMeshOfPlace(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  World world(GameRegistry(), Options());
+  world.LoadLevel(Spine());
+  const SceneObject* place =
+      world.GetScene().FindPath(std::string("Scene3D/Levels/") + kPlaces[state.range(0)]);
+  NavigationMesh mesh;
+  for (auto _ : state) mesh.BuildFromScene(world.GetScene(), place);
+  state.SetLabel(kPlaces[state.range(0)]);
+}
+BENCHMARK(BM_NavMeshOfPlace)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The two candidate points of a place that lie farthest apart within the trail's window.
+std::pair<Vector3, Vector3> LongPair(World& world, const char* place, float maxLength) {
+  const SceneObject* points = world.GetScene().FindPath(std::string("Scene3D/Levels/") + place + "/Points");
+  std::pair<Vector3, Vector3> best;
+  float bestLength = 0;
+  NavPath path;
+  for (const SceneObject* a : points->Children())
+    for (const SceneObject* b : points->Children()) {
+      world.Navigation().Plan(a->GetTransform().Position(), b->GetTransform().Position(), path);
+      if (path.status != NavMeshPathStatus::PathComplete) continue;
+      float length = 0;
+      for (std::size_t i = 1; i < path.corners.size(); ++i) length += Vector3::Distance(path.corners[i - 1], path.corners[i]);
+      if (length > bestLength && length <= maxLength) {
+        bestLength = length;
+        best = {a->GetTransform().Position(), b->GetTransform().Position()};
+      }
+    }
+  return best;
+}
+
+// One plan with its corners, between the farthest candidates of a place (paths up to 300 units).
+void BM_PathPlan(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  World world(GameRegistry(), Options());
+  world.LoadLevel(Spine());
+  const auto [from, to] = LongPair(world, kPlaces[state.range(0)], 300);
+  NavPath path;
+  for (auto _ : state) {
+    world.Navigation().Plan(from, to, path);
+    benchmark::DoNotOptimize(path.corners.data());
+  }
+  state.SetLabel(std::string(kPlaces[state.range(0)]) + ", " + std::to_string(path.corners.size()) + " corners");
+}
+BENCHMARK(BM_PathPlan)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The frame that lays the whole trail of a ~300-unit path: footsteps, trims, the ground
+// ray casts, the bot (and the rest of that frame of a running game).
+void BM_WholeTrail(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  testing::WalkingSearch search;
+  PathCreater* path = search.path;
+  const auto [from, to] = LongPair(search.world, "Forest", 300);
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The last round's bot goes, as a found one would; hidden bots would pile up.
+    while (Bot* bot = HiddenBot(search.world.GetScene())) search.world.GetScene().Destroy(bot->Owner());
+    path->Init();
+    path->GetTransform().SetPosition(from);
+    path->NMA->SetDestination(to);
+    search.world.Frame(testing::WalkingSearch::kStep);  // planned between frames
+    state.ResumeTiming();
+    search.world.Frame(testing::WalkingSearch::kStep);  // laid
+    steps = path->steps.size();
+  }
+  state.SetLabel(std::to_string(steps + 2 * PathCreater::kTrim) + " footsteps");
+}
+BENCHMARK(BM_WholeTrail)->Unit(benchmark::kMicrosecond);
+
+// One frame of the shipped level with a game running, vision on, the trail laid,
+// pickups and triggers live and the player walking.
+void BM_WalkingSearchFrame(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  testing::WalkingSearch search;
+  for (auto _ : state) search.Walk();
+}
+BENCHMARK(BM_WalkingSearchFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace seeker

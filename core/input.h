@@ -1,0 +1,56 @@
+#pragma once
+// The player's input as the host hands it over: the on-screen joystick's (or the
+// keys', or a script's) move vector and the look drag, and the pointer. The
+// components that turn them into walking and looking run only while their scene
+// objects are active.
+
+#include "core/math.h"
+#include "core/physics.h"
+#include "core/reflect.h"
+#include "core/scene.h"
+
+namespace seeker {
+
+/// A host service. `move`: x strafes right, y walks forward, each -1..1.
+/// `look`: the drag since the last frame, in degrees of yaw (x) and pitch (y).
+struct MoveInput {
+  Vector2 move;
+  Vector2 look;
+};
+
+/// A host service: where the pointer last touched the screen, in pixels from the
+/// bottom-left corner.
+struct PointerState {
+  Vector2 position;
+};
+
+/// The on-screen joystick: walks `controller` by the move input, relative to the
+/// way `view` faces (the controller's own object when none), at the controller's speed.
+class Joystick : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnFrame() override;
+
+  Handle<CharacterController> controller;
+  Handle<SceneObject> view;
+};
+
+/// The touch look control: turns `body` about the vertical by the look input's x
+/// and tilts `head` by its y, kept within +-`maxPitch` degrees.
+class TouchLook : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnFrame() override;
+
+  Handle<SceneObject> body;
+  Handle<SceneObject> head;
+  float sensitivity = 1;
+  float maxPitch = 80;
+
+ private:
+  float pitch_ = 0;
+};
+
+}  // namespace seeker

@@ -1,0 +1,339 @@
+#include "host/navigation.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "core/physics.h"
+#include "core/scene.h"
+#include "host/shapes.h"
+
+namespace seeker {
+
+namespace {
+
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+// How far from the mesh an end of a path may lie and still be snapped onto it.
+constexpr float kStartReach[3] = {4, 8, 4};
+constexpr float kEndReach[3] = {3, 6, 3};
+
+struct TileData {
+  unsigned char* data = nullptr;
+  int size = 0;
+};
+
+struct Input {
+  std::vector<float> vertices;
+  std::vector<int> triangles;
+  std::vector<unsigned char> areas;
+  std::vector<float> triBounds;  // minx, minz, maxx, maxz per triangle
+  float bmin[3];
+  float bmax[3];
+};
+
+TileData BuildTile(const Input& in, const NavMeshSettings& s, int tx, int ty, std::vector<int>& tris,
+                   std::vector<unsigned char>& areas) {
+  rcContext ctx(false);
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.maxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.stepHeight / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.tileSize = s.tileSize;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.tileSize + cfg.borderSize * 2;
+  cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  // No sampling (0) crashes this Recast build in rcBuildPolyMeshDetail.
+  cfg.detailSampleDist = 6 * cfg.cs;
+  cfg.detailSampleMaxError = cfg.ch;
+  const float tileWorld = s.tileSize * s.cellSize;
+  cfg.bmin[0] = in.bmin[0] + tx * tileWorld - cfg.borderSize * cfg.cs;
+  cfg.bmin[1] = in.bmin[1];
+  cfg.bmin[2] = in.bmin[2] + ty * tileWorld - cfg.borderSize * cfg.cs;
+  cfg.bmax[0] = in.bmin[0] + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
+  cfg.bmax[1] = in.bmax[1];
+  cfg.bmax[2] = in.bmin[2] + (ty + 1) * tileWorld + cfg.borderSize * cfg.cs;
+
+  tris.clear();
+  areas.clear();
+  const int ntris = static_cast<int>(in.triangles.size() / 3);
+  for (int i = 0; i < ntris; ++i) {
+    const float* b = &in.triBounds[i * 4];
+    if (b[2] < cfg.bmin[0] || b[0] > cfg.bmax[0] || b[3] < cfg.bmin[2] || b[1] > cfg.bmax[2]) continue;
+    tris.insert(tris.end(), {in.triangles[i * 3], in.triangles[i * 3 + 1], in.triangles[i * 3 + 2]});
+    areas.push_back(in.areas[i]);
+  }
+  if (tris.empty()) return {};
+  const int n = static_cast<int>(areas.size());
+  const int nverts = static_cast<int>(in.vertices.size() / 3);
+
+  TileData result;
+  rcHeightfield* solid = rcAllocHeightfield();
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  do {
+    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) break;
+    // Walkable layers keep their flag only where the slope allows.
+    std::vector<unsigned char> slopeAreas(areas.size(), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nverts, tris.data(), n,
+                            slopeAreas.data());
+    for (int i = 0; i < n; ++i) slopeAreas[i] = areas[i] ? slopeAreas[i] : RC_NULL_AREA;
+    if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nverts, tris.data(), slopeAreas.data(), n, *solid,
+                              cfg.walkableClimb))
+      break;
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    chf = rcAllocCompactHeightfield();
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) break;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) break;
+    if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) break;
+    cset = rcAllocContourSet();
+    if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) break;
+    if (cset->nconts == 0) break;
+    pmesh = rcAllocPolyMesh();
+    if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) break;
+    dmesh = rcAllocPolyMeshDetail();
+    if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) break;
+    if (pmesh->npolys == 0) break;
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.stepHeight;
+    params.tileX = tx;
+    params.tileY = ty;
+    params.tileLayer = 0;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, &result.data, &result.size)) result = {};
+  } while (false);
+  rcFreeHeightField(solid);
+  rcFreeCompactHeightfield(chf);
+  rcFreeContourSet(cset);
+  rcFreePolyMesh(pmesh);
+  rcFreePolyMeshDetail(dmesh);
+  return result;
+}
+
+int Log2Ceil(unsigned v) {
+  int r = 0;
+  while ((1u << r) < v) ++r;
+  return r;
+}
+
+}  // namespace
+
+struct NavigationMesh::Impl {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  int tiles = 0;
+  dtPolyRef polys[kMaxPathPolys];
+  float straight[kMaxCorners * 3];
+  ~Impl() { Free(); }
+  void Free() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    query = nullptr;
+    mesh = nullptr;
+    tiles = 0;
+  }
+};
+
+NavigationMesh::NavigationMesh(NavMeshSettings settings) : settings_(settings), impl_(std::make_unique<Impl>()) {
+  impl_->filter.setIncludeFlags(1);
+  impl_->filter.setExcludeFlags(0);
+  requests_.reserve(8);
+}
+
+NavigationMesh::~NavigationMesh() = default;
+
+void NavigationMesh::Clear() {
+  impl_->Free();
+  requests_.clear();
+}
+
+bool NavigationMesh::Empty() const { return impl_->tiles == 0; }
+int NavigationMesh::TileCount() const { return impl_->tiles; }
+
+void NavigationMesh::Build(const TriangleSoup& soup, const std::vector<bool>& walkable) {
+  Clear();
+  if (soup.indices.empty()) return;
+  Input in;
+  in.vertices.reserve(soup.vertices.size() * 3);
+  for (const Vector3& v : soup.vertices) in.vertices.insert(in.vertices.end(), {v.x, v.y, v.z});
+  in.triangles = soup.indices;
+  const int ntris = static_cast<int>(soup.indices.size() / 3);
+  in.areas.resize(ntris);
+  in.triBounds.resize(ntris * 4);
+  rcCalcBounds(in.vertices.data(), static_cast<int>(soup.vertices.size()), in.bmin, in.bmax);
+  for (int i = 0; i < ntris; ++i) {
+    in.areas[i] = walkable[i] ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    float* b = &in.triBounds[i * 4];
+    b[0] = b[1] = INFINITY;
+    b[2] = b[3] = -INFINITY;
+    for (int k = 0; k < 3; ++k) {
+      const Vector3& v = soup.vertices[soup.indices[i * 3 + k]];
+      b[0] = std::min(b[0], v.x);
+      b[1] = std::min(b[1], v.z);
+      b[2] = std::max(b[2], v.x);
+      b[3] = std::max(b[3], v.z);
+    }
+  }
+  in.bmax[1] += settings_.agentHeight;
+  const float tileWorld = settings_.tileSize * settings_.cellSize;
+  const int tw = std::max(1, static_cast<int>(std::ceil((in.bmax[0] - in.bmin[0]) / tileWorld)));
+  const int th = std::max(1, static_cast<int>(std::ceil((in.bmax[2] - in.bmin[2]) / tileWorld)));
+  const int tileBits = std::min(Log2Ceil(static_cast<unsigned>(tw * th)), 14);
+  const int polyBits = 22 - tileBits;
+
+  impl_->mesh = dtAllocNavMesh();
+  dtNavMeshParams params{};
+  rcVcopy(params.orig, in.bmin);
+  params.tileWidth = tileWorld;
+  params.tileHeight = tileWorld;
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << polyBits;
+  if (dtStatusFailed(impl_->mesh->init(&params))) {
+    Clear();
+    return;
+  }
+
+  std::vector<TileData> results(static_cast<std::size_t>(tw * th));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    for (int i = next++; i < tw * th; i = next++) results[i] = BuildTile(in, settings_, i % tw, i / tw, tris, areas);
+  };
+  int threads = settings_.threads > 0 ? settings_.threads
+                                      : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  threads = std::min(threads, tw * th);
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+
+  for (TileData& tile : results) {
+    if (!tile.data) continue;
+    if (dtStatusSucceed(impl_->mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
+      ++impl_->tiles;
+    else
+      dtFree(tile.data);
+  }
+  impl_->query = dtAllocNavMeshQuery();
+  if (dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) Clear();
+}
+
+namespace {
+bool Within(const SceneObject& o, const SceneObject* under) {
+  for (const SceneObject* p = &o; p; p = p->Parent())
+    if (p == under) return true;
+  return false;
+}
+}  // namespace
+
+void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
+  TriangleSoup soup;
+  std::vector<bool> walkable;
+  for (const Component* c : scene.AllComponents()) {
+    const auto* collider = dynamic_cast<const Collider*>(c);
+    if (!collider || !collider->IsAlive() || collider->isTrigger || !collider->Enabled()) continue;
+    if (under && !Within(collider->Owner(), under)) continue;
+    switch (collider->layer) {
+      case Layer::Player:
+      case Layer::Target:
+      case Layer::IgnoreRaycast:
+      case Layer::UI:
+      case Layer::Trigger: continue;
+      default: break;
+    }
+    const std::size_t before = soup.indices.size();
+    if (!AppendColliderTriangles(*collider, soup)) continue;
+    const bool walk = collider->layer == Layer::Default || collider->layer == Layer::Ground;
+    walkable.insert(walkable.end(), (soup.indices.size() - before) / 3, walk);
+  }
+  Build(soup, walkable);
+}
+
+void NavigationMesh::Plan(Vector3 from, Vector3 to, NavPath& out) {
+  out.status = NavMeshPathStatus::PathInvalid;
+  out.corners.clear();
+  Impl& m = *impl_;
+  if (!m.query) return;
+  const float start[3] = {from.x, from.y, from.z};
+  const float end[3] = {to.x, to.y, to.z};
+  dtPolyRef startRef = 0, endRef = 0;
+  float startPt[3], endPt[3];
+  m.query->findNearestPoly(start, kStartReach, &m.filter, &startRef, startPt);
+  m.query->findNearestPoly(end, kEndReach, &m.filter, &endRef, endPt);
+  if (!startRef || !endRef) return;
+  int npolys = 0;
+  const dtStatus status = m.query->findPath(startRef, endRef, startPt, endPt, &m.filter, m.polys, &npolys, kMaxPathPolys);
+  if (dtStatusFailed(status) || npolys == 0) return;
+  bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || m.polys[npolys - 1] != endRef;
+  float target[3] = {endPt[0], endPt[1], endPt[2]};
+  if (partial) m.query->closestPointOnPoly(m.polys[npolys - 1], endPt, target, nullptr);
+  int ncorners = 0;
+  if (dtStatusFailed(m.query->findStraightPath(startPt, target, m.polys, npolys, m.straight, nullptr, nullptr,
+                                               &ncorners, kMaxCorners)))
+    return;
+  for (int i = 0; i < ncorners; ++i)
+    out.corners.push_back({m.straight[i * 3], m.straight[i * 3 + 1], m.straight[i * 3 + 2]});
+  out.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+}
+
+bool NavigationMesh::NearestPoint(Vector3 point, float reach, Vector3& onMesh) {
+  if (!impl_->query) return false;
+  const float p[3] = {point.x, point.y, point.z};
+  const float ext[3] = {reach, reach * 2, reach};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  impl_->query->findNearestPoly(p, ext, &impl_->filter, &ref, nearest);
+  if (!ref) return false;
+  onMesh = {nearest[0], nearest[1], nearest[2]};
+  return true;
+}
+
+void NavigationMesh::Request(NavMeshAgent& agent) { requests_.emplace_back(&agent); }
+
+void NavigationMesh::PlanRequested() {
+  // Planning may not add requests, but keep to indices all the same.
+  for (std::size_t i = 0; i < requests_.size(); ++i)
+    if (NavMeshAgent* agent = requests_[i].Get()) agent->PlanNow(*this);
+  requests_.clear();
+}
+
+}  // namespace seeker

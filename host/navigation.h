@@ -1,0 +1,65 @@
+#pragma once
+// The walkable-surface mesh on Recast/Detour: built at level load from the
+// level's solid colliders, in tiles built in parallel; queried on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/navigation.h"
+#include "core/object.h"
+
+namespace seeker {
+
+class Scene;
+class SceneObject;
+struct TriangleSoup;
+
+/// How the mesh is built. The agent's sizes are in units, the slope in degrees.
+struct NavMeshSettings {
+  float agentRadius = 0.5f;
+  float agentHeight = 2.0f;
+  /// The highest step the agent climbs.
+  float stepHeight = 0.4f;
+  float maxSlope = 45.0f;
+  /// Horizontal cell of the voxel grid; 1 unit builds a 400 x 400 level in tens of milliseconds.
+  float cellSize = 1.0f;
+  float cellHeight = 0.2f;
+  /// Cells along a tile's side.
+  int tileSize = 64;
+  /// Threads that build tiles; 0 takes the machine's cores (at most 8).
+  int threads = 0;
+};
+
+class NavigationMesh : public INavigation {
+ public:
+  explicit NavigationMesh(NavMeshSettings settings = {});
+  ~NavigationMesh() override;
+
+  /// Builds from triangles whose walkable flag is given per triangle (the rest block).
+  void Build(const TriangleSoup& soup, const std::vector<bool>& walkable);
+  /// Builds from every solid collider of the scene, active or not: Default and
+  /// Ground are walked on; Obstacle, Water and the rest block; Player, Target,
+  /// IgnoreRaycast and UI are left out.
+  /// With `under`, only the colliders in that object's subtree.
+  void BuildFromScene(const Scene& scene, const SceneObject* under = nullptr);
+  void Clear();
+  bool Empty() const;
+  int TileCount() const;
+  const NavMeshSettings& Settings() const { return settings_; }
+
+  void Plan(Vector3 from, Vector3 to, NavPath& out) override;
+  bool NearestPoint(Vector3 point, float reach, Vector3& onMesh) override;
+  void Request(NavMeshAgent& agent) override;
+  bool Ready() const override { return !Empty(); }
+  /// Plans the paths asked for since the last call (between frames).
+  void PlanRequested();
+
+ private:
+  struct Impl;
+  NavMeshSettings settings_;
+  std::unique_ptr<Impl> impl_;
+  std::vector<Handle<NavMeshAgent>> requests_;
+};
+
+}  // namespace seeker

@@ -1,0 +1,58 @@
+#pragma once
+// The collision world on Bullet: one world for solid colliders (ray casts,
+// sweeps) and one for trigger volumes, kept in step with the colliders'
+// transforms; only what moved is updated.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/object.h"
+#include "core/physics.h"
+
+namespace seeker {
+
+class Scene;
+
+class PhysicsWorld : public IPhysics {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               std::uint32_t layerMask = kDefaultRaycastLayers) override;
+  bool SweepCapsule(Vector3 from, Vector3 to, float radius, float height, std::uint32_t layerMask,
+                    const Collider* ignore, RaycastHit& hit) override;
+  void Add(Collider& collider) override;
+  void Remove(Collider& collider) override;
+
+  /// Brings the colliders that moved up to date, then tells each trigger volume's
+  /// object of the colliders that entered it since the last step (once per entry).
+  /// Between frames, on the main thread.
+  void Step(Scene& scene);
+
+  std::size_t ColliderCount() const { return bodies_.size(); }
+
+  struct Body;
+
+ private:
+  struct Impl;
+  Body* Find(const Collider& collider) const;
+  void Sync(Body& body);
+  void Rebuild(Body& body);
+
+  std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<Body>> bodies_;
+  /// (trigger, other) pairs that overlap now.
+  std::vector<std::pair<Body*, Body*>> overlaps_;
+  std::vector<Body*> moved_;
+  std::vector<Body*> touching_;
+  struct Entry {
+    Handle<Collider> volume;
+    Handle<Collider> other;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace seeker

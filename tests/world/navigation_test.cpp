@@ -1,0 +1,175 @@
+// The navmesh on Recast/Detour, the navigation agent, and the character controller.
+
+#include <chrono>
+
+#include "core/input.h"
+#include "world_fixture.h"
+
+namespace seeker::testing {
+namespace {
+
+class NavigationTest : public WorldFixture {
+ protected:
+  // A floor of 60 x 60 with a wall across x = 0 from z = -30 to z = 20: the way from
+  // (-10, 0, 0) to (10, 0, 0) goes round its end near (0, 0, 20.5 + radius).
+  void Corridor() {
+    Ground({0, -0.5f, 0}, {60, 1, 60});
+    Box("Wall", {0, 1.5f, -5}, {1, 3, 50});
+    BuildNavMesh();
+  }
+  NavPath Plan(Vector3 from, Vector3 to) {
+    NavPath path;
+    world->Navigation().Plan(from, to, path);
+    return path;
+  }
+};
+
+TEST_F(NavigationTest, PathBendsRoundTheWallAtKnownCorners) {
+  Corridor();
+  ASSERT_TRUE(world->Navigation().Ready());
+  const NavPath path = Plan({-10, 0, 0}, {10, 0, 0});
+  ASSERT_EQ(path.status, NavMeshPathStatus::PathComplete);
+  ASSERT_EQ(path.corners.size(), 4u);
+  EXPECT_NEAR(path.corners.front().x, -10, 0.5);
+  EXPECT_NEAR(path.corners.back().x, 10, 0.5);
+  // Round the wall's end, one cell clear of it on either side.
+  for (int i : {1, 2}) {
+    EXPECT_NEAR(path.corners[i].z, 21.5f, 1.01f) << i;
+    EXPECT_NEAR(std::fabs(path.corners[i].x), 1.5f, 1.01f) << i;
+  }
+}
+
+TEST_F(NavigationTest, UnreachableIsPartialAndFarOffTheMeshIsInvalid) {
+  Corridor();
+  // An island the floor does not reach.
+  Ground({100, -0.5f, 0}, {20, 1, 20});
+  BuildNavMesh();
+  NavPath partial = Plan({-10, 0, 0}, {100, 0, 0});
+  EXPECT_EQ(partial.status, NavMeshPathStatus::PathPartial);
+  ASSERT_FALSE(partial.corners.empty());
+  EXPECT_LT(partial.corners.back().x, 31);
+  EXPECT_EQ(Plan({-10, 0, 0}, {0, 0, 300}).status, NavMeshPathStatus::PathInvalid);
+  EXPECT_TRUE(Plan({-10, 0, 0}, {0, 0, 300}).corners.empty());
+  EXPECT_EQ(Plan({-10, 0, 0}, {-10, 40, 0}).status, NavMeshPathStatus::PathInvalid) << "high above the floor";
+  Vector3 onMesh;
+  EXPECT_TRUE(world->Navigation().NearestPoint({-10, 1, 0}, 2, onMesh));
+  EXPECT_FALSE(world->Navigation().NearestPoint({0, 0, 200}, 2, onMesh));
+}
+
+TEST_F(NavigationTest, AgentHasItsPathOnTheFrameAfterItsDestinationWasSet) {
+  Corridor();
+  S().BeginBatch();
+  SceneObject& o = S().CreateObject("Agent");
+  o.GetTransform().SetLocalPosition({-10, 2, 0});
+  auto& agent = o.AddComponent<NavMeshAgent>();
+  S().EndBatch();
+  Frames(1);
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathInvalid);
+  agent.Stop();
+  ASSERT_TRUE(agent.SetDestination({10, 0, 0}));
+  EXPECT_TRUE(agent.PathPending());
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathInvalid);
+  Frames(1);
+  EXPECT_FALSE(agent.PathPending());
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(agent.Corners().size(), 4u);
+  EXPECT_EQ(o.GetTransform().Position(), (Vector3{-10, 2, 0})) << "stopped: it plans but does not walk";
+  // Switched off, it drops its path; a destination needs it on.
+  agent.SetEnabled(false);
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathInvalid);
+  EXPECT_FALSE(agent.SetDestination({10, 0, 0}));
+}
+
+TEST_F(NavigationTest, LargeLevelBuildsInTiles) {
+  Ground({0, -0.5f, 0}, {400, 1, 400});
+  for (int i = 0; i < 20; ++i) Box("Block", {-180.0f + 18 * i, 2, (i % 2 ? 40.0f : -40.0f)}, {8, 4, 150});
+  BuildNavMesh();
+  EXPECT_GT(world->Navigation().TileCount(), 30);
+  const NavPath path = Plan({-190, 0, -190}, {190, 0, 190});
+  EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_GT(path.corners.size(), 2u);
+}
+
+class WalkTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    Ground({0, -0.5f, 0}, {60, 1, 60});
+    S().BeginBatch();
+    player = &S().CreateObject("Player");
+    player->SetTag("Player");
+    player->GetTransform().SetLocalPosition({0, 1, 0});
+    auto& capsule = player->AddComponent<CapsuleCollider>();
+    capsule.layer = Layer::Player;
+    controller = &player->AddComponent<CharacterController>();
+    SceneObject& stick = S().CreateObject("JoyStick");
+    stick.AddComponent<Joystick>().controller = controller;
+    joystick = &stick;
+    SceneObject& look = S().CreateObject("Look");
+    look.AddComponent<TouchLook>().body = player;
+    S().EndBatch();
+    Frames(1);
+  }
+  Vector3 At() const { return player->GetTransform().Position(); }
+  SceneObject* player = nullptr;
+  SceneObject* joystick = nullptr;
+  CharacterController* controller = nullptr;
+};
+
+TEST_F(WalkTest, WalksAtItsSpeedOnTheGroundAndIsHeldByWalls) {
+  EXPECT_NEAR(At().y, 1, 0.05);
+  EXPECT_TRUE(controller->IsGrounded());
+  world->Input().move = {0, 1};
+  Frames(30);  // one second at 6 units a second
+  EXPECT_NEAR(At().z, 6, 0.1);
+  EXPECT_NEAR(At().y, 1, 0.05);
+  Box("Wall", {0, 1.5f, 10}, {20, 3, 1});
+  Frames(60);
+  EXPECT_NEAR(At().z, 9.5f - 0.5f, 0.1) << "held by the wall";
+  // Along the wall, at an angle: it slides.
+  world->Input().move = {1, 1};
+  Frames(30);
+  EXPECT_GT(At().x, 3);
+  EXPECT_LT(At().z, 9.01f);
+  // The joystick switched off: no walking.
+  world->Input().move = {1, 0};
+  joystick->SetActive(false);
+  const Vector3 before = At();
+  Frames(10);
+  EXPECT_EQ(At(), before);
+}
+
+TEST_F(WalkTest, ClimbsStepsWithinItsLimitAndFallsOffEdges) {
+  Box("Kerb", {0, 0.15f, 5}, {10, 0.3f, 4}, Layer::Ground);
+  Box("Ledge", {0, 0.5f, -8}, {10, 1, 4}, Layer::Ground);
+  world->Input().move = {0, 1};
+  Frames(30);
+  EXPECT_NEAR(At().y, 1.3f, 0.05) << "on the kerb";
+  world->Input().move = {0, -1};
+  Frames(70);
+  EXPECT_LT(At().z, -3.5f);
+  EXPECT_GT(At().z, -6.5f) << "held by the higher ledge";
+  EXPECT_NEAR(At().y, 1, 0.05);
+  // Walking off the floor's edge: it falls.
+  world->Input().move = {1, 0};
+  Frames(200);
+  EXPECT_LT(At().y, -5);
+}
+
+TEST_F(WalkTest, LookTurnsTheBodyAndNothingWalksAtTimeScaleZero) {
+  world->Input().look = {90, 0};
+  Frames(1);
+  EXPECT_NEAR(player->GetTransform().Forward().x, 1, 1e-3);
+  Frames(1);
+  EXPECT_NEAR(player->GetTransform().Forward().x, 1, 1e-3) << "the look input is one frame's drag";
+  world->Input().move = {0, 1};
+  Frames(30);
+  EXPECT_NEAR(At().x, 6, 0.1);
+  S().GetTime().timeScale = 0;
+  const Vector3 before = At();
+  Frames(10);
+  EXPECT_EQ(At(), before);
+}
+
+}  // namespace
+}  // namespace seeker::testing

@@ -1,0 +1,265 @@
+// The trail, the bots, pickups and area triggers on the real navmesh and collision
+// world: the choices where the game's rules leave things open, and the faults
+// that must not crash.
+
+#include <fstream>
+#include <set>
+
+#include "host/level_loader.h"
+#include "search/area_triggers.h"
+#include "search/bot.h"
+#include "search/path_creater.h"
+#include "search/pick_up_item.h"
+#include "search/royal_game.h"
+#include "search/royal_select.h"
+#include "world_fixture.h"
+
+namespace seeker::testing {
+namespace {
+
+class TrailTest : public WorldFixture {
+ protected:
+  // A corridor along +z with candidates at the given distances from z = 0.
+  void Build(std::vector<float> candidates, int sprites = 6, int levelIndex = 0) {
+    Ground({0, -0.5f, 200}, {20, 1, 420});
+    for (int i = 0; i < sprites; ++i)
+      sprites_.push_back(std::make_unique<Sprite>("s" + std::to_string(i), 1, 1, std::vector<std::uint8_t>(4, 255)));
+    S().BeginBatch();
+    SceneObject& selectObject = S().CreateObject("Select");
+    selectObject.AddComponent<RoyalSelect>().levelIndex = levelIndex;
+    SceneObject& step = S().CreateTemplate("Step");
+    SceneObject& print = S().CreateTemplate("Print", &step);
+    step.AddComponent<Steps>().spriteRenderer = &print.AddComponent<SpriteRenderer>();
+    SceneObject& bot = S().CreateTemplate("Bot");
+    auto& b = bot.AddComponent<Bot>();
+    for (int i = 0; i < sprites; ++i) b.models.emplace_back(&S().CreateTemplate("Kind" + std::to_string(i), &bot));
+    SceneObject& target = S().CreateObject("Target");
+    SceneObject& o = S().CreateObject("Path");
+    auto& agent = o.AddComponent<NavMeshAgent>();
+    path = &o.AddComponent<PathCreater>();
+    path->NMA = &agent;
+    path->target = &target;
+    path->stepPrefab = &step;
+    path->botPrefab = &bot;
+    path->stepsParent = &S().CreateObject("Trail");
+    for (auto& s : sprites_) path->spriteSteps.emplace_back(s.get());
+    for (float z : candidates) {
+      SceneObject& p = S().CreateObject("P");
+      p.GetTransform().SetLocalPosition({0, 0, z});
+      path->positions.emplace_back(&p);
+    }
+    S().EndBatch();
+    BuildNavMesh();
+  }
+  // Runs until the trail is laid (or `frames` have gone).
+  bool Lay(int frames = 200) {
+    for (int i = 0; i < frames && !path->isEndPath; ++i) Frames(1);
+    return path->isEndPath;
+  }
+  int BotKind() {
+    Bot* newest = nullptr;
+    for (Component* c : S().AllComponents())
+      if (auto* b = dynamic_cast<Bot*>(c); b && b->IsAlive()) newest = b;
+    for (std::size_t i = 0; newest && i < newest->models.size(); ++i)
+      if (newest->models[i] == newest->model) return static_cast<int>(i);
+    return -1;
+  }
+  PathCreater* path = nullptr;
+  std::vector<std::unique_ptr<Sprite>> sprites_;
+};
+
+TEST_F(TrailTest, BotKindIsDrawnOverHPlusOneOutcomesWithTheLevelsOwn) {
+  Build({0, 150}, 6, 2);
+  ASSERT_TRUE(Lay());
+  std::map<int, int> kinds;
+  for (int round = 0; round < 200; ++round) {
+    ++kinds[BotKind()];
+    // As a found bot would: a new trail from where the start stands.
+    path->Init();
+    ASSERT_TRUE(Lay()) << round;
+  }
+  std::set<int> seen;
+  for (auto [k, n] : kinds) seen.insert(k);
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 5}));
+  for (int k : {0, 1, 2, 5}) EXPECT_GT(kinds[k], 25) << k;  // about 50 each
+  // Every footstep shows the footprint of the bot's kind.
+  const int kind = BotKind();
+  for (const auto& s : path->steps)
+    EXPECT_EQ(s->GetComponent<Steps>()->spriteRenderer->sprite.Get(), sprites_[static_cast<std::size_t>(kind)].get());
+}
+
+TEST_F(TrailTest, TooShortATrailIsPlannedAnewThenTheBotStandsAtItsEndWithWhatTrailThereIs) {
+  // Only one target, 15 units away: the 100th pick takes it, and its path has 6 footsteps.
+  Build({0, 15});
+  Frames(31);  // a second of real time, then the plan
+  ASSERT_TRUE(Lay());
+  EXPECT_TRUE(path->steps.empty());
+  Bot* bot = nullptr;
+  for (Component* c : S().AllComponents())
+    if (auto* b = dynamic_cast<Bot*>(c)) bot = b;
+  ASSERT_NE(bot, nullptr);
+  // Where the sixth footstep (the last before the trims) stood: 5 * 2.2 along.
+  const float start = path->points.front().z;
+  const float end = path->points.back().z;
+  EXPECT_NEAR(std::fabs(bot->GetTransform().Position().z - start), 11.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(end - start), 15.0f, 0.3f);
+}
+
+TEST_F(TrailTest, MissingGroundLogsErrOnceForEachFootstepDroppedAndTheyKeepThePathHeight) {
+  Build({0, 150});
+  // The navmesh was built with the floor; the floor goes after.
+  ASSERT_TRUE(Lay());
+  S().FindPath("Ground")->SetActive(false);
+  Log::TakeCaptured();
+  path->Init();
+  Frames(1);  // planned; the next frame lays
+  ASSERT_FALSE(path->isEndPath);
+  Frames(1);
+  ASSERT_TRUE(path->isEndPath);
+  int errs = 0;
+  for (const LogLine& line : Log::TakeCaptured()) errs += line.level == LogLevel::Error && line.text == "err";
+  // Dropped after the first five are trimmed and before the last five are.
+  EXPECT_EQ(errs, static_cast<int>(path->steps.size()) + PathCreater::kTrim);
+  for (const auto& s : path->steps) EXPECT_NEAR(s->GetTransform().Position().y, 0.2f, 0.01f) << "path height";
+}
+
+TEST_F(TrailTest, BotKeepsItsConfiguredSoundWhereItsKindHasNoneAndABadKindIsAClearError) {
+  Build({0, 150});
+  S().BeginBatch();
+  SceneObject& o = S().CreateObject("B");
+  auto& bot = o.AddComponent<Bot>();
+  for (int i = 0; i < 3; ++i) bot.models.emplace_back(&S().CreateObject("M" + std::to_string(i), &o));
+  auto& own = S().CreateObject("Own", &o).AddComponent<AudioSource>();
+  bot.sounds = {&S().CreateObject("S0", &o).AddComponent<AudioSource>(),
+                &S().CreateObject("S1", &o).AddComponent<AudioSource>()};
+  bot.sound = &own;
+  S().EndBatch();
+  bot.Init(2);
+  EXPECT_EQ(bot.model.Get(), bot.models[2].Get());
+  EXPECT_EQ(bot.sound.Get(), &own);
+  for (const auto& m : bot.models) EXPECT_FALSE(m->ActiveSelf());
+  bot.Init(1);
+  EXPECT_EQ(bot.sound.Get(), bot.sounds[1].Get());
+  Log::TakeCaptured();
+  bot.Init(7);
+  EXPECT_EQ(bot.model.Get(), nullptr);
+  ASSERT_FALSE(Log::Captured().empty());
+  EXPECT_EQ(Log::Captured().back().text, "Bot: no model for kind 7 (models has 3)");
+}
+
+class AreaTest : public WorldFixture {};
+
+TEST_F(AreaTest, SpawnerPlacesOnePickupPerPointWhenAskedForMore) {
+  S().BeginBatch();
+  SceneObject& game = S().CreateObject("Game");
+  game.AddComponent<RoyalGame>().maxItems = 5;
+  SceneObject& item = S().CreateTemplate("Item");
+  SceneObject& o = S().CreateObject("Spawner");
+  auto& spawner = o.AddComponent<Spawner>();
+  spawner.itemPrefab = &item;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& p = S().CreateObject("S");
+    p.GetTransform().SetLocalPosition({10.0f * i, 0, 0});
+    spawner.spawnPoints.emplace_back(&p);
+  }
+  S().EndBatch();
+  Frames(1);
+  int items = 0;
+  std::set<float> xs;
+  for (SceneObject* root : S().Roots())
+    if (root->Name() == "Item") ++items, xs.insert(root->GetTransform().Position().x);
+  EXPECT_EQ(items, 3);
+  EXPECT_EQ(xs.size(), 3u);
+  EXPECT_TRUE(spawner.spawnPoints.empty());
+  EXPECT_EQ(spawner.spawnCount, 5);
+  EXPECT_EQ(Log::Captured().back().text, "Spawner: maxItems 5 is more than the 3 spawn points; placing 3");
+}
+
+TEST_F(AreaTest, ModelShowsOnTheFrameAfterATimerOfZeroAndRespawnerWithoutAPointDoesNothing) {
+  S().BeginBatch();
+  SceneObject& model = S().CreateObject("Model");
+  SceneObject& o = S().CreateObject("Spawn");
+  auto& spawn = o.AddComponent<PickUpItemsSpawn>();
+  spawn.itemModel = &model;
+  S().EndBatch();
+  Frames(1);
+  model.SetActive(false);
+  spawn.SetTimer();
+  Frames(1);
+  EXPECT_TRUE(model.ActiveSelf());
+  EXPECT_TRUE(spawn.isSpawn);
+
+  SceneObject& fall = Box("Fall", {0, 0, 0}, {4, 4, 4}, Layer::Trigger, true);
+  fall.AddComponent<Respawner>();
+  SceneObject& player = Box("Player", {0, 0, 20}, {1, 2, 1}, Layer::Player);
+  player.SetTag("Player");
+  Frames(1);
+  EXPECT_EQ(Log::Captured().back().text,
+            "Respawner: the level has no object named \"Respawn\"; entering does nothing");
+  player.GetTransform().SetPosition({0, 0, 1});
+  Frames(1);
+  EXPECT_EQ(player.GetTransform().Position(), (Vector3{0, 0, 1}));
+  // A point that appears later is found at the next entry.
+  S().CreateObject("Respawn").GetTransform().SetPosition({5, 1, 40});
+  player.GetTransform().SetPosition({0, 0, 30});
+  Frames(1);
+  player.GetTransform().SetPosition({0, 0, 1});
+  Frames(1);
+  EXPECT_EQ(player.GetTransform().Position(), (Vector3{5, 1, 40}));
+}
+
+TEST_F(AreaTest, RespawnerTakesThePointOfItsOwnPlace) {
+  // Two places side by side, both open, each with its "Respawn".
+  S().BeginBatch();
+  SceneObject* volumes[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& place = S().CreateObject("Place" + std::to_string(i));
+    S().CreateObject("Respawn", &place).GetTransform().SetPosition({100.0f * i, 1, 10});
+    SceneObject& areas = S().CreateObject("Areas", &place);
+    SceneObject& fall = S().CreateObject("Fall", &areas);
+    fall.GetTransform().SetPosition({100.0f * i, 0, 0});
+    fall.GetTransform().SetLocalScale({4, 4, 4});
+    auto& box = fall.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.layer = Layer::Trigger;
+    fall.AddComponent<Respawner>();
+    volumes[i] = &fall;
+  }
+  S().EndBatch();
+  SceneObject& player = Box("Player", {0, 0, 50}, {1, 2, 1}, Layer::Player);
+  player.SetTag("Player");
+  Frames(1);
+  player.GetTransform().SetPosition(volumes[1]->GetTransform().Position());
+  Frames(1);
+  EXPECT_EQ(player.GetTransform().Position(), (Vector3{100, 1, 10}));
+}
+
+TEST_F(AreaTest, CandidateOffTheNavmeshIsALoadProblem) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "seeker_off_mesh.json";
+  std::ofstream(file) << R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+     "components": [{"type": "BoxCollider", "fields": {"layer": "Ground"}}]},
+    {"name": "A", "position": [0, 0, 0]}, {"name": "Far", "position": [0, 0, 90]},
+    {"name": "T"},
+    {"name": "Path", "components": [{"type": "NavMeshAgent"},
+      {"type": "PathCreater", "fields": {"NMA": "Path:NavMeshAgent", "target": "T", "positions": ["A", "Far"],
+        "stepPrefab": "$S", "botPrefab": "$B", "stepsParent": "T", "spriteSteps": ["Sprites/footprint0"]}}]}],
+   "templates": [{"name": "S", "components": [{"type": "Steps", "fields": {"spriteRenderer": "$S:SpriteRenderer"}},
+                                                {"type": "SpriteRenderer"}]},
+                 {"name": "B", "components": [{"type": "Bot", "fields": {"models": ["$B/M"]}}],
+                  "children": [{"name": "M"}]}]})";
+  try {
+    world->LoadLevel(file);
+    FAIL() << "the level loaded";
+  } catch (const LevelError& e) {
+    ASSERT_EQ(e.Problems().size(), 1u);
+    EXPECT_EQ(e.Problems()[0].objectPath, "Path");
+    EXPECT_EQ(e.Problems()[0].component, "PathCreater");
+    EXPECT_EQ(e.Problems()[0].message, "positions: entry 1 (Far) lies off the navmesh");
+  }
+  EXPECT_TRUE(S().Roots().empty()) << "nothing of the level stays";
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace seeker::testing

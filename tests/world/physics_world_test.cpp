@@ -1,0 +1,155 @@
+// The collision world on Bullet: ray casts, layers, and trigger entries.
+
+#include "world_fixture.h"
+
+namespace seeker::testing {
+namespace {
+
+using PhysicsTest = WorldFixture;
+
+TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskWithPointAndCollider) {
+  Ground({0, -0.5f, 0}, {100, 1, 100});
+  SceneObject& wall = Box("Wall", {0, 1, 10}, {10, 2, 1});
+  Box("Hidden", {0, 1, 5}, {10, 2, 1}, Layer::IgnoreRaycast);
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(&hit.collider->Owner(), &wall);  // the default mask passes through IgnoreRaycast
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-3);
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 9, hit)) << "beyond the maximum distance";
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit, kAllLayers));
+  EXPECT_EQ(hit.collider->Owner().Name(), "Hidden");
+  // Only the ground's layer: the ray from above lands on the floor.
+  ASSERT_TRUE(world->Physics().Raycast({3, 50, 3}, {0, -1, 0}, 100, hit, LayerBit(Layer::Ground)));
+  EXPECT_NEAR(hit.point.y, 0, 1e-3);
+  EXPECT_FALSE(world->Physics().Raycast({3, 50, 3}, {0, -1, 0}, 100, hit, LayerBit(Layer::Water)));
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirTransformAndTheirFlags) {
+  SceneObject& wall = Box("Wall", {0, 1, 10}, {10, 2, 1});
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  wall.GetTransform().SetPosition({0, 1, 20});
+  Frames(1);
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_NEAR(hit.point.z, 19.5f, 1e-3);
+  wall.GetTransform().SetLocalScale({10, 2, 3});
+  Frames(1);
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_NEAR(hit.point.z, 18.5f, 1e-3);
+
+  wall.GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  wall.GetComponent<BoxCollider>()->SetEnabled(true);
+  EXPECT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  wall.SetActive(false);
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  wall.SetActive(true);
+  EXPECT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  S().Destroy(wall);
+  Frames(1);
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(world->Physics().ColliderCount(), 0u);
+}
+
+TEST_F(PhysicsTest, TriggerEntryIsToldOncePerEntryWhateverTheVolumesComponentsFlags) {
+  SceneObject& volume = Box("Volume", {0, 1, 10}, {4, 2, 4}, Layer::Trigger, true);
+  auto& recorder = volume.AddComponent<ContactRecorder>();
+  SceneObject& walker = Box("Walker", {0, 1, 0}, {1, 1, 1}, Layer::Player);
+  Frames(1);
+  EXPECT_TRUE(recorder.entries.empty());
+  // A trigger is never hit by rays.
+  RaycastHit hit;
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit, kAllLayers & ~LayerBit(Layer::Player)));
+
+  walker.GetTransform().SetPosition({0, 1, 9});
+  Frames(1);
+  ASSERT_EQ(recorder.entries, std::vector<std::string>{"Walker"});
+  walker.GetTransform().SetPosition({0, 1, 10});
+  Frames(3);
+  EXPECT_EQ(recorder.entries.size(), 1u) << "staying inside is one entry";
+
+  // A switched-off component still hears its volume.
+  recorder.SetEnabled(false);
+  walker.GetTransform().SetPosition({0, 1, 30});
+  Frames(1);
+  walker.GetTransform().SetPosition({0, 1, 10.5f});
+  Frames(1);
+  EXPECT_EQ(recorder.entries.size(), 2u) << "leaving and coming back is a new entry";
+
+  // Switching the walker off and on inside the volume: a new entry too.
+  walker.SetActive(false);
+  Frames(1);
+  walker.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(recorder.entries.size(), 3u);
+
+  // A volume that moves onto a standing collider.
+  walker.GetTransform().SetPosition({50, 1, 50});
+  Frames(1);
+  volume.GetTransform().SetPosition({50, 1, 51});
+  Frames(1);
+  EXPECT_EQ(recorder.entries.size(), 4u);
+
+  // Just out of reach: the boxes' faces 0.1 apart do not touch.
+  walker.GetTransform().SetPosition({50, 1, 48.4f});
+  Frames(1);
+  walker.GetTransform().SetPosition({50, 1, 48.4f});
+  Frames(1);
+  EXPECT_EQ(recorder.entries.size(), 4u);
+}
+
+TEST_F(PhysicsTest, TapReachesTheObjectWhoseColliderTheMainCameraRayHitsFirst) {
+  S().BeginBatch();
+  SceneObject& eye = S().CreateObject("Eye");
+  eye.GetTransform().SetLocalPosition({0, 1, 0});
+  eye.AddComponent<Camera>();
+  S().EndBatch();
+  SceneObject& near = Box("Near", {0, 1, 10}, {1, 1, 1}, Layer::Target);
+  SceneObject& far = Box("Far", {0, 1, 20}, {4, 4, 1}, Layer::Target);
+  auto& nearTaps = near.AddComponent<ContactRecorder>();
+  auto& farTaps = far.AddComponent<ContactRecorder>();
+  Frames(1);
+  const Vector2 centre{world->Device().screenWidth / 2.0f, world->Device().screenHeight / 2.0f};
+  EXPECT_EQ(world->Tap(centre), &near);
+  EXPECT_EQ(nearTaps.taps, 1);
+  EXPECT_EQ(farTaps.taps, 0);
+  EXPECT_EQ(world->Pointer().position, centre);
+  // A little to the right: past the near box, onto the far one.
+  EXPECT_EQ(world->Tap({centre.x + 150, centre.y}), &far);
+  EXPECT_EQ(farTaps.taps, 1);
+  EXPECT_EQ(world->Tap({0, 0}), nullptr);
+}
+
+TEST_F(PhysicsTest, BecameInvisibleOnceWhenTheRenderersLeaveEveryCamera) {
+  S().BeginBatch();
+  SceneObject& eye = S().CreateObject("Eye");
+  eye.AddComponent<Camera>();
+  SceneObject& thing = S().CreateObject("Thing");
+  thing.GetTransform().SetLocalPosition({0, 0, 10});
+  SceneObject& model = S().CreateObject("Model", &thing);
+  model.AddComponent<MeshRenderer>();
+  auto& recorder = thing.AddComponent<ContactRecorder>();
+  S().EndBatch();
+  world->GetHost().Find<IVisibility>()->Watch(thing);
+  Frames(2);
+  EXPECT_EQ(recorder.invisible, 0);
+  eye.GetTransform().SetRotation(Quaternion::Euler(0, 180, 0));  // turns away
+  Frames(3);
+  EXPECT_EQ(recorder.invisible, 1);
+  eye.GetTransform().SetRotation(Quaternion::Identity());
+  Frames(1);
+  model.SetActive(false);  // nothing left to draw: out of view as well
+  Frames(1);
+  EXPECT_EQ(recorder.invisible, 2);
+  // Never seen: never told.
+  thing.GetTransform().SetPosition({0, 0, -10});
+  model.SetActive(true);
+  Frames(2);
+  EXPECT_EQ(recorder.invisible, 2);
+}
+
+}  // namespace
+}  // namespace seeker::testing
