@@ -4,8 +4,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: play test build deps bench clean
 
+# The window where there is a display; the headless demo where there is none.
 play: build
-	$(BUILD_DIR)/app/seeker demo
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make play: a display is present: opening the window (seeker play)"; \
+	  $(BUILD_DIR)/app/seeker play; \
+	else \
+	  echo "make play: no display (DISPLAY and WAYLAND_DISPLAY unset): playing the headless demo (seeker demo)"; \
+	  $(BUILD_DIR)/app/seeker demo; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -21,6 +21,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
+  host_.Provide<MoveInput>(&moveInput_);
   NewScene();
 }
 
@@ -54,6 +55,7 @@ void World::Reload() {
   scene_.reset();
   ProgramState::Reset();
   device_ = DeviceState{};
+  moveInput_ = MoveInput{};
   adService_->ResetSession();
   NewScene();
   if (!levelFile_.empty()) LoadLevelFile(*scene_, registry_, assets_.get(), levelFile_);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/audio.h"
+#include "core/input.h"
 #include "core/reflect.h"
 #include "core/render.h"
 #include "core/scene.h"
@@ -50,6 +51,8 @@ class World {
   DeviceState& Device() { return device_; }
   /// The scene's fog; a fresh scene starts from the defaults.
   RenderSettings& Render() { return renderSettings_; }
+  /// The move and look inputs the front-end writes (zero headless unless a test writes them).
+  MoveInput& Move() { return moveInput_; }
   const ComponentRegistry& Registry() const { return registry_; }
   const std::filesystem::path& LevelFile() const { return levelFile_; }
   const WorldOptions& Options() const { return options_; }
@@ -65,6 +68,7 @@ class World {
   Host host_;
   DeviceState device_;
   RenderSettings renderSettings_;
+  MoveInput moveInput_;
   std::unique_ptr<IPreferences> preferences_;
   std::unique_ptr<IAssets> assets_;
   // Declared before the scene: components stop their voices when the scene goes.

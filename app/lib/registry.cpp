@@ -6,6 +6,8 @@
 #include "audio/sound_player.h"
 #include "controls/gyro_checker.h"
 #include "core/audio.h"
+#include "core/input.h"
+#include "core/layout.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "economy/rewarded_video_controller.h"
@@ -32,6 +34,9 @@ const ComponentRegistry& GameRegistry() {
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    // Screen layout and on-screen controls.
+    r.Add(RectLayout::StaticType());
+    r.Add(OnScreenJoystick::StaticType());
     // Search mode.
     r.Add(RoyalGame::StaticType());
     r.Add(RoyalSelect::StaticType());

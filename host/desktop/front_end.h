@@ -1,0 +1,99 @@
+#pragma once
+// The desktop front-end: a window shaped like a phone (SDL2, OpenGL 3.3 core), the
+// game drawn into it, and a player's mouse, touch, keys and game controller turned
+// into what the game reads (button presses, taps on objects, the move input).
+//
+// One frame (Step): the queued input events, the screen size and orientation and
+// the move input handed to the world, the world's frame, then the scene, the
+// widgets, the ads and the inspector drawn, and the frame shown.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math.h"
+#include "core/scene.h"
+#include "host/world.h"
+
+namespace seeker::desktop {
+
+struct DesktopOptions {
+  /// Window size in pixels: a phone's 9:16 by default.
+  int width = 540;
+  int height = 960;
+  bool vsync = true;
+  /// A hidden window still draws (scenario runs, benchmarks).
+  bool hidden = false;
+  std::string title = "Seeker";
+  /// TrueType font of the widgets' text (Debian package fonts-dejavu-core).
+  std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+/// Milliseconds of CPU time in the last frame's parts.
+struct FrameTimings {
+  double logicMs = 0;   ///< the world's frame (game logic)
+  double submitMs = 0;  ///< building and submitting the draw calls
+  double driverMs = 0;  ///< the driver finishing the frame and showing it
+};
+
+/// Finds the scene object under a tap along a world-space ray (direction of unit length).
+/// The default tests the renderers' bounds; the collision world's ray cast replaces it.
+using TapRayCast = SceneObject* (*)(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
+SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
+
+class DesktopFrontEnd {
+ public:
+  /// Opens the window and its GL context; null with the reason in `error` when it cannot.
+  static std::unique_ptr<DesktopFrontEnd> Open(const DesktopOptions& options, std::string& error);
+  ~DesktopFrontEnd();
+  DesktopFrontEnd(const DesktopFrontEnd&) = delete;
+  DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
+
+  /// One whole frame of `unscaledDeltaTime` seconds (see above).
+  void Step(World& world, float unscaledDeltaTime);
+  /// Handles queued input events; the world sees them as a frame's input.
+  void HandleEvents(World& world);
+  /// Draws the world as it stands, without advancing it, into the back buffer.
+  void Draw(World& world);
+  /// Shows the back buffer.
+  void Present();
+  /// The pixels of a fresh Draw of the world: RGBA rows from the top.
+  void ReadPixels(World& world, std::vector<std::uint8_t>& rgba, int& width, int& height);
+  /// Drawable size in pixels.
+  Vector2 ScreenSize() const;
+  /// Resizes the window (as a player dragging its edge would).
+  void Resize(int width, int height);
+  /// The player closed the window or asked to quit.
+  bool QuitRequested() const { return quit_; }
+  const FrameTimings& Timings() const { return timings_; }
+  void SetTapRayCast(TapRayCast rayCast) { tapRayCast_ = rayCast; }
+  void SetInspectorVisible(bool visible);
+  bool InspectorVisible() const;
+  /// The world's uploaded textures belong to it: call before the world goes.
+  void ForgetWorld();
+
+  // Input as a player makes it: real SDL events pushed into the queue, handled by the
+  // next HandleEvents. Positions are window pixels from the top-left corner.
+  void PushMouseButton(bool down, Vector2 position);
+  void PushMouseMotion(Vector2 position, Vector2 delta, bool held);
+  /// Positions are normalised (0..1 of the window), as a touch screen gives them.
+  void PushFinger(int kind, std::int64_t finger, Vector2 normalised);
+  /// A key by its SDL name ("W", "Up", "Return", "Tab", "F1"); false when no key has that name.
+  bool PushKey(std::string_view name, bool down);
+
+  struct Impl;
+
+ private:
+  explicit DesktopFrontEnd(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  FrameTimings timings_;
+  TapRayCast tapRayCast_ = RayCastRendererBounds;
+  bool quit_ = false;
+};
+
+/// Finger event kinds for PushFinger.
+enum FingerKind { kFingerDown = 0, kFingerMotion = 1, kFingerUp = 2 };
+
+}  // namespace seeker::desktop

@@ -1,0 +1,43 @@
+#pragma once
+// The debug inspector, drawn with Dear ImGui over the game: the scene's object tree
+// with active flags, each component's fields from its field table (editable live),
+// the frame time, and the counts of objects, components, routines and delayed calls.
+//
+// The immediate-mode overlays that components draw (the gyroscope debug view) go
+// through the same ImGui frame: an OverlayDrawer set here draws them every frame.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "core/scene.h"
+#include "host/desktop/front_end.h"
+
+namespace seeker::desktop {
+
+/// Draws the scene's immediate-mode overlays inside the current ImGui frame
+/// (Scene::DrawOverlay with an ImGui-backed Overlay, once that interface lands).
+using OverlayDrawer = void (*)(Scene& scene);
+
+class Inspector {
+ public:
+  Inspector(SDL_Window* window, SDL_GLContext context);
+  ~Inspector();
+  Inspector(const Inspector&) = delete;
+  Inspector& operator=(const Inspector&) = delete;
+
+  /// Returns true when ImGui takes the event (the game should not see it).
+  bool ProcessEvent(const SDL_Event& event);
+  /// Draws the inspector (when visible) and the overlays; call after the game's drawing.
+  void Draw(Scene& scene, const FrameTimings& timings, float frameSeconds);
+
+  bool visible = false;
+  OverlayDrawer overlay = nullptr;
+
+ private:
+  void ObjectNode(SceneObject& object);
+  void ComponentFields(Component& component);
+  std::string editBuffer_;
+};
+
+}  // namespace seeker::desktop
