@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench screenshots clean
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -26,6 +26,10 @@ deps:
 
 bench: build
 	$(BUILD_DIR)/bench/seeker_bench
+
+# Rewrites docs/screens/ from tools/screenshots.scenario, in an offscreen window.
+screenshots: build
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD_DIR)/app/seeker run --window tools/screenshots.scenario
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -75,13 +75,16 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+// A line that ends at a space or a line break drops it; one that splits a word does not.
+bool AtSpace(std::string_view text, std::size_t at) { return text[at] == ' ' || text[at] == '\n'; }
+
 int GlyphIndex(std::uint32_t cp) {
   if (cp < kFirstGlyph || cp >= kFirstGlyph + kGlyphCount) cp = '?';
   return static_cast<int>(cp) - kFirstGlyph;
 }
 
-// Test ads in the colours a test ad network uses, bright enough to tell apart.
-constexpr Color kAdBackground{0.10f, 0.10f, 0.14f, 0.97f};
+// Colours of the widgets and of the test ads.
+constexpr Color kAdBackground{0.10f, 0.10f, 0.14f, 1};
 constexpr Color kBannerColor{0.98f, 0.80f, 0.20f, 1};
 constexpr Color kButtonColor{0.16f, 0.45f, 0.85f, 1};
 constexpr Color kButtonPressed{0.10f, 0.30f, 0.60f, 1};
@@ -232,14 +235,16 @@ void ScreenRenderer::Text(std::string_view text, const ScreenRect& r, float pixe
     const float scale = height / kBakedHeight;
     lines = 0;
     widest = 0;
+    bool splitsAWord = false;
     for (std::size_t begin = 0; begin <= text.size();) {
       const std::size_t end = NextBreak(text, begin, r.width, scale);
       widest = std::max(widest, LineWidth(text, begin, end, scale));
       ++lines;
       if (end >= text.size()) break;
-      begin = end + 1;
+      splitsAWord = splitsAWord || !AtSpace(text, end);
+      begin = AtSpace(text, end) ? end + 1 : end;
     }
-    if (lines * height * 1.15f <= r.height && widest <= r.width * 1.001f) break;
+    if (lines * height * 1.15f <= r.height && widest <= r.width * 1.001f && !splitsAWord) break;
     height *= 0.85f;
   }
   UseTexture(font_);
@@ -264,7 +269,7 @@ void ScreenRenderer::Text(std::string_view text, const ScreenRect& r, float pixe
     }
     baseline += lineHeight;
     if (end >= text.size()) break;
-    begin = end + 1;
+    begin = AtSpace(text, end) ? end + 1 : end;
   }
 }
 
