@@ -364,7 +364,9 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
     SDL_Quit();
     return nullptr;
   }
-  return std::unique_ptr<DesktopFrontEnd>(new DesktopFrontEnd(std::move(impl)));
+  std::unique_ptr<DesktopFrontEnd> front(new DesktopFrontEnd(std::move(impl)));
+  front->waitForDriver_ = options.waitForDriver;
+  return front;
 }
 
 DesktopFrontEnd::~DesktopFrontEnd() {
@@ -470,7 +472,10 @@ void DesktopFrontEnd::Draw(World& world) {
   }
 }
 
-void DesktopFrontEnd::Present() { SDL_GL_SwapWindow(impl_->window); }
+void DesktopFrontEnd::Present() {
+  SDL_GL_SwapWindow(impl_->window);
+  if (waitForDriver_) glFinish();
+}
 
 void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   Impl& m = *impl_;
@@ -487,7 +492,7 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   const auto t2 = Clock::now();
   Present();
   const auto t3 = Clock::now();
-  timings_ = {Ms(t0, t1), Ms(t1, t2), Ms(t2, t3)};
+  timings_ = {Ms(t0, t1), Ms(t1, t2), m.scene->BatchMs(), m.scene->DrawCalls(), Ms(t2, t3)};
 }
 
 void DesktopFrontEnd::ReadPixels(World& world, std::vector<std::uint8_t>& rgba, int& width, int& height) {

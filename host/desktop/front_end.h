@@ -26,6 +26,9 @@ struct DesktopOptions {
   bool vsync = true;
   /// A hidden window still draws (scenario runs, benchmarks).
   bool hidden = false;
+  /// Waits for the driver to finish every frame it shows, so that the driver's share of a
+  /// frame is measured where it is spent (benchmarks); players leave it to the swap.
+  bool waitForDriver = false;
   std::string title = "Seeker";
   /// TrueType font of the widgets' text (Debian package fonts-dejavu-core).
   std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -34,7 +37,9 @@ struct DesktopOptions {
 /// Milliseconds of CPU time in the last frame's parts.
 struct FrameTimings {
   double logicMs = 0;   ///< the world's frame (game logic)
-  double submitMs = 0;  ///< building and submitting the draw calls
+  double submitMs = 0;  ///< building and submitting the draw calls (GL calls included)
+  double batchMs = 0;   ///< of which: gathering, sorting and batching the scene's renderers
+  int drawCalls = 0;    ///< the 3D scene's draw calls
   double driverMs = 0;  ///< the driver finishing the frame and showing it
 };
 
@@ -91,6 +96,7 @@ class DesktopFrontEnd {
   FrameTimings timings_;
   TapRayCast tapRayCast_ = RayCastRendererBounds;
   bool quit_ = false;
+  bool waitForDriver_ = false;
 };
 
 /// Finger event kinds for PushFinger.

@@ -1,6 +1,7 @@
 #include "host/desktop/scene_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -12,16 +13,21 @@ const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// One model matrix per instance: a batch of one material is one draw call.
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
 uniform vec4 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
+  vNormal = mat3(model) * aNormal;
   vUv = aUv * uTiling.xy + uTiling.zw;
   gl_Position = uViewProj * world;
 }
@@ -137,6 +143,19 @@ bool IsTransparent(const Renderer& r) { return r.material.color.a < 0.999f; }
 
 }  // namespace
 
+// Neighbours after sorting that draw the same shape with the same material share a draw call.
+bool SceneRenderer::SameBatch(const Item& a, const Item& b) {
+  const Material& ma = a.renderer->material;
+  const Material& mb = b.renderer->material;
+  return a.shape == b.shape && a.texture == b.texture && a.sprite == b.sprite && a.transparent == b.transparent &&
+         ma.color == mb.color && ma.mainTextureScale == mb.mainTextureScale &&
+         ma.mainTextureOffset == mb.mainTextureOffset;
+}
+
+namespace {
+
+}  // namespace
+
 CameraView MainCameraView(Scene& scene, float aspect) {
   CameraView view;
   bool found = false;
@@ -183,7 +202,6 @@ void ScreenRay(const CameraView& view, Vector2 pixel, Vector2 screenSize, Vector
 
 SceneRenderer::SceneRenderer() {
   program_ = BuildProgram(kVertex, kFragment);
-  uModel_ = glGetUniformLocation(program_, "uModel");
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uColor_ = glGetUniformLocation(program_, "uColor");
   uTiling_ = glGetUniformLocation(program_, "uTiling");
@@ -223,6 +241,11 @@ SceneRenderer::SceneRenderer() {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nx)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glGenBuffers(1, &instanceVbo_);
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(3 + column);
+    glVertexAttribDivisor(3 + column, 1);
+  }
   glBindVertexArray(0);
 
   const unsigned char white[4] = {255, 255, 255, 255};
@@ -232,6 +255,7 @@ SceneRenderer::SceneRenderer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   items_.reserve(1024);
+  instances_.reserve(1024);
   textures_.reserve(64);
 }
 
@@ -240,6 +264,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
+  glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
 }
@@ -271,15 +296,17 @@ GLuint SceneRenderer::TextureFor(const Texture* texture) {
 }
 
 void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const CameraView& view) {
+  const auto start = std::chrono::steady_clock::now();
   items_.clear();
   for (Component* c : scene.AllComponents()) {
     if (!c->IsAlive() || !c->IsActiveAndEnabled() || !c->GetType().IsA(Renderer::StaticType())) continue;
     const auto& r = static_cast<const Renderer&>(*c);
-    Item item{&r, 0, white_, IsTransparent(r), 0};
+    Item item{&r, 0, white_, IsTransparent(r), false, 0};
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
       item.shape = static_cast<int>(ShapeKind::Quad);
       item.texture = TextureFor(sprite->sprite ? &sprite->sprite->GetTexture() : nullptr);
       item.transparent = true;
+      item.sprite = true;
     } else {
       const auto& mesh = static_cast<const MeshRenderer&>(r);
       item.shape = static_cast<int>(mesh.shape);
@@ -301,6 +328,13 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
     if (ca.r != cb.r) return ca.r < cb.r;
     if (ca.g != cb.g) return ca.g < cb.g;
     if (ca.b != cb.b) return ca.b < cb.b;
+    if (ca.a != cb.a) return ca.a < cb.a;
+    const Material& ma = a.renderer->material;
+    const Material& mb = b.renderer->material;
+    if (ma.mainTextureScale.x != mb.mainTextureScale.x) return ma.mainTextureScale.x < mb.mainTextureScale.x;
+    if (ma.mainTextureScale.y != mb.mainTextureScale.y) return ma.mainTextureScale.y < mb.mainTextureScale.y;
+    if (ma.mainTextureOffset.x != mb.mainTextureOffset.x) return ma.mainTextureOffset.x < mb.mainTextureOffset.x;
+    if (ma.mainTextureOffset.y != mb.mainTextureOffset.y) return ma.mainTextureOffset.y < mb.mainTextureOffset.y;
     return a.shape < b.shape;
   });
 
@@ -317,41 +351,45 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   glUniform1i(uTex_, 0);
   glActiveTexture(GL_TEXTURE0);
 
+  instances_.clear();
+  for (const Item& item : items_) {
+    const Transform& t = item.renderer->GetTransform();
+    // Sprites face the camera; shapes keep their own rotation.
+    instances_.push_back(ModelMatrix(t.Position(), item.sprite ? view.rotation : t.Rotation(), t.LossyScale()));
+  }
+  batchMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data(),
+               GL_STREAM_DRAW);
+
   drawCalls_ = 0;
   materialChanges_ = 0;
-  const Material* last = nullptr;
-  GLuint lastTexture = 0;
   bool blending = false;
-  for (const Item& item : items_) {
-    const Renderer& r = *item.renderer;
-    const Material& m = r.material;
-    if (item.transparent && !blending) {
+  for (std::size_t i = 0; i < items_.size();) {
+    const Item& first = items_[i];
+    const Material& m = first.renderer->material;
+    std::size_t end = i + 1;
+    while (end < items_.size() && SameBatch(first, items_[end])) ++end;
+    if (first.transparent && !blending) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       blending = true;
     }
-    const bool sameMaterial = last && item.texture == lastTexture && m.color == last->color &&
-                              m.mainTextureScale == last->mainTextureScale &&
-                              m.mainTextureOffset == last->mainTextureOffset;
-    if (!sameMaterial) {
-      if (item.texture != lastTexture) glBindTexture(GL_TEXTURE_2D, item.texture);
-      glUniform4f(uColor_, m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform4f(uTiling_, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
-      ++materialChanges_;
-      last = &m;
-      lastTexture = item.texture;
-    }
-    const Transform& t = r.GetTransform();
-    const bool sprite = item.shape == static_cast<int>(ShapeKind::Quad) && dynamic_cast<const SpriteRenderer*>(&r);
-    // Sprites face the camera; shapes keep their own rotation.
-    const Mat4 model = ModelMatrix(t.Position(), sprite ? view.rotation : t.Rotation(), t.LossyScale());
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-    glUniform1f(uLit_, sprite ? 0.0f : 1.0f);
-    const ShapeRange& range = shapes_[item.shape];
-    glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::size_t>(range.first) * sizeof(unsigned)));
+    glBindTexture(GL_TEXTURE_2D, first.texture);
+    glUniform4f(uColor_, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(uTiling_, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    glUniform1f(uLit_, first.sprite ? 0.0f : 1.0f);
+    ++materialChanges_;
+    for (GLuint column = 0; column < 4; ++column)
+      glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                            reinterpret_cast<void*>(i * sizeof(Mat4) + column * 4 * sizeof(float)));
+    const ShapeRange& range = shapes_[first.shape];
+    glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<std::size_t>(range.first) * sizeof(unsigned)),
+                            static_cast<GLsizei>(end - i));
     ++drawCalls_;
+    i = end;
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

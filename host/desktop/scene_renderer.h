@@ -43,9 +43,11 @@ class SceneRenderer {
   /// Forgets uploaded textures (their assets belong to a world that is going).
   void ForgetTextures();
 
-  /// Draw calls and material changes of the last Draw.
+  /// Draw calls (one per run of a shape in one material) and material changes of the last Draw.
   int DrawCalls() const { return drawCalls_; }
   int MaterialChanges() const { return materialChanges_; }
+  /// Milliseconds of the last Draw spent gathering, sorting and batching (before any GL call).
+  double BatchMs() const { return batchMs_; }
 
  private:
   struct Item {
@@ -53,24 +55,28 @@ class SceneRenderer {
     int shape;
     GLuint texture;
     bool transparent;
+    bool sprite;
     float distance;
   };
   GLuint TextureFor(const Texture* texture);
+  static bool SameBatch(const Item& a, const Item& b);
 
   GLuint program_ = 0;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
   GLuint white_ = 0;
   struct ShapeRange {
     GLsizei count;
     GLsizei first;
   };
   ShapeRange shapes_[6] = {};
-  GLint uModel_ = -1, uViewProj_ = -1, uColor_ = -1, uTiling_ = -1, uCamera_ = -1, uFogColor_ = -1,
+  GLint uViewProj_ = -1, uColor_ = -1, uTiling_ = -1, uCamera_ = -1, uFogColor_ = -1,
         uFogDensity_ = -1, uLit_ = -1, uTex_ = -1;
   std::vector<Item> items_;
+  std::vector<Mat4> instances_;
   std::vector<std::pair<const Texture*, GLuint>> textures_;
   int drawCalls_ = 0;
   int materialChanges_ = 0;
+  double batchMs_ = 0;
 };
 
 }  // namespace seeker::desktop
