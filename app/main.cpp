@@ -40,7 +40,6 @@ void PrintUsage(std::ostream& out) {
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
-         "\n"
          "Playing (seeker play):\n"
       << seeker::kPlayControls
       << "\n"

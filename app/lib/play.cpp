@@ -20,6 +20,7 @@ const char* const kPlayControls =
     "  Enter, Space       press the focused button (or close the ad on screen)\n"
     "  Escape             close the ad on screen\n"
     "  I J K L            look up, left, down, right\n"
+    "  right mouse drag   tilts the virtual phone (a controller's gyroscope does it too)\n"
     "  F1 or `            show or hide the inspector\n"
     "  game controller    left stick walks, right stick looks, A presses, B closes an ad,\n"
     "                     the d-pad moves the focus, Back shows the inspector\n";

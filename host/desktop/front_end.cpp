@@ -94,6 +94,15 @@ struct DesktopFrontEnd::Impl {
   bool keys[8] = {};  // up down left right, look up down left right
   SDL_GameController* controller = nullptr;
   ScreenOrientation appliedOrientation = ScreenOrientation::Portrait;
+  OverlayDrawer overlay = nullptr;
+  // The virtual phone's tilt: a controller's gyroscope, or the right mouse button dragged.
+  Vector3 controllerRate;
+  bool controllerGyro = false;
+  bool tilting = false;
+  Vector2 tiltDrag;
+  // Without vsync from the driver, frames are paced to this many seconds.
+  double minFrameSeconds = 0;
+  Clock::time_point lastPresent = Clock::now();
   Clock::time_point lastFrame = Clock::now();
   float lastFrameSeconds = 0;
 
@@ -281,6 +290,15 @@ struct DesktopFrontEnd::Impl {
     return v.SqrMagnitude() < kStickDeadZone * kStickDeadZone ? Vector2{} : ClampLength(v, 1);
   }
 
+  Vector3 TiltRate(float dt) {
+    const Vector2 size = Size();
+    // Dragging up tips the top of the phone away (about +x); right turns it about +y.
+    const Vector3 drag{-tiltDrag.y / std::max(size.y, 1.0f) * kPi, tiltDrag.x / std::max(size.y, 1.0f) * kPi, 0};
+    tiltDrag = {};
+    if (controllerGyro) return controllerRate;
+    return dt > 0 ? drag * (1 / dt) : Vector3{};
+  }
+
   // The move input of this frame: the on-screen stick, the keys and a controller's sticks.
   void WriteMoveInput(World& world, float dt) {
     Vector2 move;
@@ -350,8 +368,15 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
     return nullptr;
   }
   SDL_GL_MakeCurrent(impl->window, impl->context);
-  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  if (options.vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    // Some drivers accept vsync and still return at once: never run faster than the display.
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    impl->minFrameSeconds = 0.9 / hz;
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
   try {
     impl->scene = std::make_unique<SceneRenderer>();
     impl->screen = std::make_unique<ScreenRenderer>(options.fontFile.c_str());
@@ -396,15 +421,19 @@ void DesktopFrontEnd::HandleEvents(World& world) {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) m.tilting = true;
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           m.Down(world, kMousePointer, 0, m.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && m.tilting)
+          m.tiltDrag += Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           if (auto* p = m.Find(kMousePointer, 0))
             m.Move(*p, m.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) m.tilting = false;
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           if (auto* p = m.Find(kMousePointer, 0))
             m.Up(world, *p, m.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), tapRayCast_);
@@ -429,16 +458,22 @@ void DesktopFrontEnd::HandleEvents(World& world) {
       case SDL_CONTROLLERDEVICEADDED:
         if (!m.controller) {
           m.controller = SDL_GameControllerOpen(e.cdevice.which);
-          // Its gyroscope tilts the virtual phone once the gyroscope service reads it.
+          // Its gyroscope, if it has one, is the phone's.
           if (m.controller && SDL_GameControllerHasSensor(m.controller, SDL_SENSOR_GYRO))
-            SDL_GameControllerSetSensorEnabled(m.controller, SDL_SENSOR_GYRO, SDL_TRUE);
+            m.controllerGyro = SDL_GameControllerSetSensorEnabled(m.controller, SDL_SENSOR_GYRO, SDL_TRUE) == 0;
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (m.controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m.controller)) == e.cdevice.which) {
           SDL_GameControllerClose(m.controller);
           m.controller = nullptr;
+          m.controllerGyro = false;
+          m.controllerRate = {};
         }
+        break;
+      case SDL_CONTROLLERSENSORUPDATE:
+        if (e.csensor.sensor == SDL_SENSOR_GYRO)
+          m.controllerRate = {e.csensor.data[0], e.csensor.data[1], e.csensor.data[2]};
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: m.ControllerButton(world, e.cbutton); break;
@@ -465,17 +500,27 @@ void DesktopFrontEnd::Draw(World& world) {
   m.scene->Draw(world.GetScene(), settings, view);
   m.shown.focused = m.focus.Get();
   m.screen->Draw(world, size, m.shown);
-  if (m.inspectorVisible && !m.inspector) m.inspector = std::make_unique<Inspector>(m.window, m.context);
+  if ((m.inspectorVisible || m.overlay) && !m.inspector)
+    m.inspector = std::make_unique<Inspector>(m.window, m.context);
   if (m.inspector) {
     m.inspector->visible = m.inspectorVisible;
+    m.inspector->overlay = m.overlay;
     m.inspector->Draw(world.GetScene(), timings_, m.lastFrameSeconds);
   }
 }
 
 void DesktopFrontEnd::Present() {
-  SDL_GL_SwapWindow(impl_->window);
+  Impl& m = *impl_;
+  SDL_GL_SwapWindow(m.window);
   if (waitForDriver_) glFinish();
+  if (m.minFrameSeconds > 0) {
+    const double spent = Ms(m.lastPresent, Clock::now()) / 1000.0;
+    if (spent < m.minFrameSeconds) SDL_Delay(static_cast<Uint32>((m.minFrameSeconds - spent) * 1000.0));
+  }
+  m.lastPresent = Clock::now();
 }
+
+void DesktopFrontEnd::SetOverlayDrawer(OverlayDrawer drawer) { impl_->overlay = drawer; }
 
 void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   Impl& m = *impl_;
@@ -485,6 +530,8 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   HandleEvents(world);
   m.FeedDevice(world);
   m.WriteMoveInput(world, unscaledDeltaTime);
+  const Vector3 tilt = m.TiltRate(unscaledDeltaTime);
+  if (gyroscopeSink_) gyroscopeSink_(world, tilt);
   const auto t0 = Clock::now();
   world.Frame(unscaledDeltaTime);
   const auto t1 = Clock::now();
@@ -511,16 +558,28 @@ void DesktopFrontEnd::ReadPixels(World& world, std::vector<std::uint8_t>& rgba, 
                      rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
 }
 
-void DesktopFrontEnd::PushMouseButton(bool down, Vector2 position) {
+namespace {
+SDL_Event MouseButtonEvent(SDL_Window* window, bool down, Vector2 position, Uint8 button) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.windowID = SDL_GetWindowID(impl_->window);
+  e.button.windowID = SDL_GetWindowID(window);
   e.button.which = 0;
-  e.button.button = SDL_BUTTON_LEFT;
+  e.button.button = button;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
   e.button.x = static_cast<Sint32>(std::lround(position.x));
   e.button.y = static_cast<Sint32>(std::lround(position.y));
+  return e;
+}
+}  // namespace
+
+void DesktopFrontEnd::PushRightButton(bool down, Vector2 position) {
+  SDL_Event e = MouseButtonEvent(impl_->window, down, position, SDL_BUTTON_RIGHT);
+  SDL_PushEvent(&e);
+}
+
+void DesktopFrontEnd::PushMouseButton(bool down, Vector2 position) {
+  SDL_Event e = MouseButtonEvent(impl_->window, down, position, SDL_BUTTON_LEFT);
   SDL_PushEvent(&e);
 }
 

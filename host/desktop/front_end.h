@@ -48,6 +48,16 @@ struct FrameTimings {
 using TapRayCast = SceneObject* (*)(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
 SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
 
+/// Takes the virtual phone's rotation rate each frame, in radians a second about the phone's
+/// x (right), y (up) and z (toward the player) axes: a game controller's gyroscope where one
+/// reports, otherwise the right mouse button dragged (a screen's height is half a turn).
+/// The gyroscope service connects here; until then nothing reads the tilt.
+using GyroscopeSink = void (*)(World& world, Vector3 rotationRate);
+
+/// Draws the scene's immediate-mode overlays (the gyroscope debug view) inside the frame's
+/// Dear ImGui frame, through an ImGui-backed Overlay once that interface is connected.
+using OverlayDrawer = void (*)(Scene& scene);
+
 class DesktopFrontEnd {
  public:
   /// Opens the window and its GL context; null with the reason in `error` when it cannot.
@@ -74,6 +84,8 @@ class DesktopFrontEnd {
   bool QuitRequested() const { return quit_; }
   const FrameTimings& Timings() const { return timings_; }
   void SetTapRayCast(TapRayCast rayCast) { tapRayCast_ = rayCast; }
+  void SetGyroscopeSink(GyroscopeSink sink) { gyroscopeSink_ = sink; }
+  void SetOverlayDrawer(OverlayDrawer drawer);
   void SetInspectorVisible(bool visible);
   bool InspectorVisible() const;
   /// The world's uploaded textures belong to it: call before the world goes.
@@ -82,6 +94,7 @@ class DesktopFrontEnd {
   // Input as a player makes it: real SDL events pushed into the queue, handled by the
   // next HandleEvents. Positions are window pixels from the top-left corner.
   void PushMouseButton(bool down, Vector2 position);
+  void PushRightButton(bool down, Vector2 position);
   void PushMouseMotion(Vector2 position, Vector2 delta, bool held);
   /// Positions are normalised (0..1 of the window), as a touch screen gives them.
   void PushFinger(int kind, std::int64_t finger, Vector2 normalised);
@@ -97,6 +110,7 @@ class DesktopFrontEnd {
   TapRayCast tapRayCast_ = RayCastRendererBounds;
   bool quit_ = false;
   bool waitForDriver_ = false;
+  GyroscopeSink gyroscopeSink_ = nullptr;
 };
 
 /// Finger event kinds for PushFinger.

@@ -15,10 +15,6 @@
 
 namespace seeker::desktop {
 
-/// Draws the scene's immediate-mode overlays inside the current ImGui frame
-/// (Scene::DrawOverlay with an ImGui-backed Overlay, once that interface lands).
-using OverlayDrawer = void (*)(Scene& scene);
-
 class Inspector {
  public:
   Inspector(SDL_Window* window, SDL_GLContext context);

@@ -239,5 +239,33 @@ TEST_F(RunningGameWindow, TheInspectorDrawsOverTheGameAndGoesAgain) {
   EXPECT_EQ(Pixel(60, 60), before);
 }
 
+Vector3 lastTilt;
+int overlayFrames = 0;
+void RecordTilt(World&, Vector3 rate) { lastTilt = rate; }
+void CountOverlay(Scene&) { ++overlayFrames; }
+
+TEST_F(WindowTest, TheRightButtonTiltsTheVirtualPhoneAndOverlaysDrawEveryFrame) {
+  Window().SetGyroscopeSink(RecordTilt);
+  Window().SetOverlayDrawer(CountOverlay);
+  overlayFrames = 0;
+  // Half a screen's height upward in one frame of 1/60 s: a quarter turn about +x, 60 times a second.
+  Window().PushMouseMotion({270, 480}, {0, 0}, false);
+  Steps(1);
+  Window().PushRightButton(true, {270, 480});
+  Window().PushMouseMotion({270, 0}, {0, -480}, true);
+  Steps(1);
+  EXPECT_NEAR(lastTilt.x, kPi / 2 * 60, 1e-2);
+  EXPECT_NEAR(lastTilt.y, 0, 1e-4);
+  Steps(1);
+  EXPECT_EQ(lastTilt, (Vector3{0, 0, 0}));  // held still: no turning
+  Window().PushRightButton(false, {270, 0});
+  Window().PushMouseMotion({400, 0}, {130, 0}, false);
+  Steps(1);
+  EXPECT_EQ(lastTilt, (Vector3{0, 0, 0}));  // released: moving the mouse tilts nothing
+  EXPECT_EQ(overlayFrames, 4);
+  Window().SetGyroscopeSink(nullptr);
+  Window().SetOverlayDrawer(nullptr);
+}
+
 }  // namespace
 }  // namespace seeker::testing
