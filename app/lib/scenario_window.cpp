@@ -167,6 +167,41 @@ void RegisterWindowScenarioCommands() {
     window.SetInspectorVisible(v == "on");
   });
 
+  RegisterScenarioCommand("stick", "left|right X Y", [](ScenarioContext& ctx, ScenarioArgs args) {
+    auto& window = WindowOf(ctx, "stick");
+    const std::string which = ctx.ParseText(args[0]);
+    if (which != "left" && which != "right") throw ScenarioError("stick takes left or right, got " + which);
+    const double x = ctx.ParseNumber(args[1]), y = ctx.ParseNumber(args[2]);
+    if (!(std::fabs(x) <= 1 && std::fabs(y) <= 1)) throw ScenarioError("X and Y must be -1..1");
+    std::string error;
+    if (!window.AttachVirtualController(error)) throw ScenarioError("no virtual game controller: " + error);
+    const int first = which == "left" ? 0 : 2;
+    // Up the stick is forward: SDL's y axis grows downward.
+    window.SetVirtualControllerAxis(first, static_cast<float>(x));
+    window.SetVirtualControllerAxis(first + 1, static_cast<float>(-y));
+    Frames(ctx, 1);
+  });
+
+  RegisterScenarioCommand("pad-button", "NAME SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    auto& window = WindowOf(ctx, "pad-button");
+    const std::string name = ctx.ParseText(args[0]);
+    const int n = FramesFor(Seconds(ctx, args[1]));
+    std::string error;
+    if (!window.AttachVirtualController(error)) throw ScenarioError("no virtual game controller: " + error);
+    Frames(ctx, 1);  // plugged in before the press
+    if (!window.SetVirtualControllerButton(name, true)) throw ScenarioError("no controller button is named \"" + name + "\"");
+    Frames(ctx, n);
+    window.SetVirtualControllerButton(name, false);
+    Frames(ctx, 1);
+  });
+
+  RegisterScenarioCommand("expect-move", "X Y", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const Vector2 want{static_cast<float>(ctx.ParseNumber(args[0])), static_cast<float>(ctx.ParseNumber(args[1]))};
+    const Vector2 found = ctx.GetWorld().Move().move;
+    const bool close = std::fabs(found.x - want.x) <= 1e-3f && std::fabs(found.y - want.y) <= 1e-3f;
+    ctx.Expect(close, "move", Value(want), Value(found));
+  });
+
   RegisterScenarioCommand("move-input", "", [](ScenarioContext& ctx, ScenarioArgs) {
     const MoveInput& m = ctx.GetWorld().Move();
     ctx.Print({{"move", Value(m.move)}, {"look", Value(m.look)}});

@@ -93,6 +93,7 @@ struct DesktopFrontEnd::Impl {
   Vector2 lookDrag;
   bool keys[8] = {};  // up down left right, look up down left right
   SDL_GameController* controller = nullptr;
+  SDL_Joystick* virtualController = nullptr;
   ScreenOrientation appliedOrientation = ScreenOrientation::Portrait;
   OverlayDrawer overlay = nullptr;
   // The virtual phone's tilt: a controller's gyroscope, or the right mouse button dragged.
@@ -338,6 +339,8 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  // A hidden window (scenario runs, tests) never has the focus that controller input needs.
+  if (options.hidden) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no video (SDL: ") + SDL_GetError() + ")";
     return nullptr;
@@ -399,6 +402,7 @@ DesktopFrontEnd::~DesktopFrontEnd() {
   impl_->scene.reset();
   impl_->screen.reset();
   if (impl_->controller) SDL_GameControllerClose(impl_->controller);
+  if (impl_->virtualController) SDL_JoystickClose(impl_->virtualController);
   SDL_GL_DeleteContext(impl_->context);
   SDL_DestroyWindow(impl_->window);
   SDL_Quit();
@@ -619,6 +623,47 @@ bool DesktopFrontEnd::PushKey(std::string_view name, bool down) {
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
   SDL_PushEvent(&e);
+  return true;
+}
+
+}  // namespace seeker::desktop
+
+namespace seeker::desktop {
+
+bool DesktopFrontEnd::AttachVirtualController(std::string& error) {
+  if (impl_->virtualController) return true;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.name = "Seeker virtual controller";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0 || !(impl_->virtualController = SDL_JoystickOpen(index))) {
+    error = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void DesktopFrontEnd::SetVirtualControllerAxis(int axis, float value) {
+  if (!impl_->virtualController) return;
+  const float v = std::clamp(value, -1.0f, 1.0f);
+  SDL_JoystickSetVirtualAxis(impl_->virtualController, axis, static_cast<Sint16>(std::lround(v * 32767)));
+}
+
+void DesktopFrontEnd::SetVirtualControllerButton(int button, bool down) {
+  if (impl_->virtualController)
+    SDL_JoystickSetVirtualButton(impl_->virtualController, button, down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+bool DesktopFrontEnd::SetVirtualControllerButton(std::string_view name, bool down) {
+  const std::string text(name);
+  const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(text.c_str());
+  if (button == SDL_CONTROLLER_BUTTON_INVALID) return false;
+  SetVirtualControllerButton(static_cast<int>(button), down);
   return true;
 }
 

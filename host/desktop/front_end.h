@@ -100,6 +100,15 @@ class DesktopFrontEnd {
   void PushFinger(int kind, std::int64_t finger, Vector2 normalised);
   /// A key by its SDL name ("W", "Up", "Return", "Tab", "F1"); false when no key has that name.
   bool PushKey(std::string_view name, bool down);
+  /// Plugs in a virtual game controller (SDL's virtual joystick with a gamepad's layout), seen
+  /// by the next HandleEvents as a player's would be; false with SDL's reason in `error`.
+  bool AttachVirtualController(std::string& error);
+  /// Sets a virtual controller's axis (SDL_GameControllerAxis order: left x, left y, right x,
+  /// right y, ...) to -1..1, or a button (SDL_GameControllerButton order) down or up.
+  void SetVirtualControllerAxis(int axis, float value);
+  void SetVirtualControllerButton(int button, bool down);
+  /// A button by SDL's name ("a", "b", "back", "dpup", "dpdown", ...); false when none has it.
+  bool SetVirtualControllerButton(std::string_view name, bool down);
 
   struct Impl;
 

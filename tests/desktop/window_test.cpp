@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/input.h"
 #include "core/render.h"
@@ -237,6 +238,37 @@ TEST_F(RunningGameWindow, TheInspectorDrawsOverTheGameAndGoesAgain) {
   Steps(1);
   EXPECT_FALSE(Window().InspectorVisible());
   EXPECT_EQ(Pixel(60, 60), before);
+}
+
+TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
+  std::string error;
+  ASSERT_TRUE(Window().AttachVirtualController(error)) << error;
+  Steps(1);  // plugged in: the front-end opens it
+  Window().SetVirtualControllerAxis(0, 1);    // left stick right
+  Window().SetVirtualControllerAxis(1, -1);   // and up
+  Window().SetVirtualControllerAxis(2, 0.5f); // right stick half right
+  Steps(1);
+  EXPECT_NEAR(world->Move().move.x, 0.7071, 1e-3);
+  EXPECT_NEAR(world->Move().move.y, 0.7071, 1e-3);
+  EXPECT_NEAR(world->Move().look.x, 0.5 * 0.5 / 60, 1e-4);
+  // Within the dead zone the sticks rest.
+  Window().SetVirtualControllerAxis(0, 0.1f);
+  Window().SetVirtualControllerAxis(1, 0);
+  Window().SetVirtualControllerAxis(2, 0);
+  Steps(1);
+  EXPECT_EQ(world->Move().move, (Vector2{0, 0}));
+  // The d-pad moves the focus, A presses: VisionButton then Exit, the game's two buttons.
+  for (int button : {13, 13}) {  // d-pad down, twice
+    Window().SetVirtualControllerButton(button, true);
+    Steps(1);
+    Window().SetVirtualControllerButton(button, false);
+    Steps(1);
+  }
+  Window().SetVirtualControllerButton(0, true);  // A
+  Steps(1);
+  Window().SetVirtualControllerButton(0, false);
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
 }
 
 Vector3 lastTilt;
