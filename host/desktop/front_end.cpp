@@ -140,13 +140,13 @@ struct DesktopFrontEnd::Impl {
     }
     const auto& buttons = screen->Buttons();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
-      if (it->rect.Contains(at)) {
+      if (Button* b = it->button.Get(); b && it->rect.Contains(at)) {
         slot->role = Role::Press;
         slot->button = it->button;
-        shown.pressed = it->button;
+        shown.pressed = b;
         return;
       }
-    if (screen->Joystick() && screen->JoystickRect().Contains(at)) {
+    if (screen->JoystickShown() && screen->JoystickRect().Contains(at)) {
       slot->role = Role::Joystick;
       shown.joystickHeld = true;
       shown.joystickCenter = at;
@@ -188,8 +188,8 @@ struct DesktopFrontEnd::Impl {
       case Role::Press:
         if (shown.pressed == p.button.Get()) shown.pressed = nullptr;
         for (const ButtonSpot& spot : screen->Buttons())
-          if (spot.button == p.button.Get() && spot.rect.Contains(at)) {
-            spot.button->Click();
+          if (Button* b = spot.button.Get(); b && b == p.button.Get() && spot.rect.Contains(at)) {
+            b->Click();
             break;
           }
         break;
@@ -223,7 +223,7 @@ struct DesktopFrontEnd::Impl {
     }
     int at = -1;
     for (std::size_t i = 0; i < buttons.size(); ++i)
-      if (buttons[i].button == focus.Get()) at = static_cast<int>(i);
+      if (buttons[i].button.Get() == focus.Get()) at = static_cast<int>(i);
     const int n = static_cast<int>(buttons.size());
     at = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
     focus = buttons[static_cast<std::size_t>(at)].button;
@@ -235,15 +235,15 @@ struct DesktopFrontEnd::Impl {
       return;
     }
     for (const ButtonSpot& spot : screen->Buttons())
-      if (spot.button == focus.Get()) {
-        spot.button->Click();
+      if (Button* b = spot.button.Get(); b && b == focus.Get()) {
+        b->Click();
         return;
       }
   }
 
   void Key(World& world, const SDL_KeyboardEvent& e) {
     const bool down = e.type == SDL_KEYDOWN;
-    const bool stick = screen->Joystick() != nullptr;
+    const bool stick = screen->JoystickShown();
     int held = -1;
     switch (e.keysym.sym) {
       case SDLK_w: case SDLK_UP: held = 0; break;
@@ -487,7 +487,7 @@ void DesktopFrontEnd::HandleEvents(World& world) {
   // A focused button that left the screen loses the focus.
   if (Button* f = m.focus.Get()) {
     bool onScreen = false;
-    for (const ButtonSpot& spot : m.screen->Buttons()) onScreen = onScreen || spot.button == f;
+    for (const ButtonSpot& spot : m.screen->Buttons()) onScreen = onScreen || spot.button.Get() == f;
     if (!onScreen) m.focus.Reset();
   }
 }

@@ -277,7 +277,7 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
   screen_ = screen;
   buttons_.clear();
   allButtons_.clear();
-  joystick_ = nullptr;
+  joystickShown_ = false;
   drawCalls_ = 0;
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -314,11 +314,11 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
       // A button without a label of its own shows its object's name.
       if (!button.Owner().GetComponentInChildren<TextLabel>())
         Text(button.Owner().Name(), r, r.height * 0.45f, enabled ? kText : kTextDisabled);
-      allButtons_.push_back({&button, r});
-      if (enabled) buttons_.push_back({&button, r});
+      allButtons_.push_back({Handle<Button>(&button), r});
+      if (enabled) buttons_.push_back({Handle<Button>(&button), r});
     } else if (&type == &OnScreenJoystick::StaticType()) {
       const auto& stick = static_cast<const OnScreenJoystick&>(*c);
-      joystick_ = &stick;
+      joystickShown_ = true;
       joystickRect_ = LayoutRectOf(stick.Owner(), screen);
       joystickRadius_ = stick.radius * scale;
       const Vector2 center = input.joystickHeld ? input.joystickCenter : joystickRect_.Center();

@@ -15,9 +15,10 @@
 
 namespace seeker::desktop {
 
-/// A pressable place on the screen, as drawn in the last frame.
+/// A pressable place on the screen, as drawn in the last frame. The button may have gone
+/// since (a scenario's or a test's line between frames): the handle then reads empty.
 struct ButtonSpot {
-  Button* button = nullptr;
+  Handle<Button> button;
   ScreenRect rect;
 };
 
@@ -56,8 +57,8 @@ class ScreenRenderer {
   /// Every button of the last frame, interactable or not, in drawing order.
   const std::vector<ButtonSpot>& AllButtons() const { return allButtons_; }
   const AdOverlay& Ads() const { return ads_; }
-  /// The joystick's area of the last frame, when one was shown.
-  const OnScreenJoystick* Joystick() const { return joystick_; }
+  /// Whether the last frame showed the on-screen joystick, and where.
+  bool JoystickShown() const { return joystickShown_; }
   ScreenRect JoystickRect() const { return joystickRect_; }
   float JoystickRadius() const { return joystickRadius_; }
   int DrawCalls() const { return drawCalls_; }
@@ -88,7 +89,7 @@ class ScreenRenderer {
   std::vector<ButtonSpot> buttons_;
   std::vector<ButtonSpot> allButtons_;
   AdOverlay ads_;
-  const OnScreenJoystick* joystick_ = nullptr;
+  bool joystickShown_ = false;
   ScreenRect joystickRect_;
   float joystickRadius_ = 0;
   int drawCalls_ = 0;
