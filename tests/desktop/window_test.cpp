@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/input.h"
 #include "core/render.h"
@@ -267,6 +268,31 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
   Window().SetVirtualControllerButton(0, true);  // A
   Steps(1);
   Window().SetVirtualControllerButton(0, false);
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+}
+
+TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
+  world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
+  Steps(2);
+  const std::vector<int> blue{41, 115, 217}, pressed{26, 77, 153}, grey{102, 107, 117};
+  EXPECT_EQ(Pixel(120, 470), blue);  // Search, at rest
+  Window().PushMouseButton(true, {270, 505});
+  Steps(1);
+  EXPECT_EQ(Pixel(120, 470), pressed);
+  // Slid off before the release: no click.
+  Window().PushMouseMotion({270, 700}, {0, 195}, true);
+  Window().PushMouseButton(false, {270, 700});
+  Steps(1);
+  EXPECT_EQ(Pixel(120, 470), blue);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+  // A button that is not interactable shows it, and takes no press.
+  auto* search = world->GetScene().FindPath("Canvas/Select/Search")->GetComponent<Button>();
+  search->SetInteractable(false);
+  Steps(1);
+  EXPECT_EQ(Pixel(120, 470), grey);
+  Window().PushMouseButton(true, {270, 505});
+  Window().PushMouseButton(false, {270, 505});
   Steps(1);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
 }
