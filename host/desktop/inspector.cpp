@@ -11,7 +11,7 @@
 
 namespace seeker::desktop {
 
-Inspector::Inspector(SDL_Window* window, SDL_GLContext context) {
+Inspector::Inspector(SDL_Window* window, SDL_GLContext context) : window_(window) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the player's files
@@ -31,19 +31,36 @@ Inspector::~Inspector() {
   ImGui::DestroyContext();
 }
 
+bool Inspector::OverInspector(int x, int y) const {
+  return visible && x >= rect_[0] && y >= rect_[1] && x < rect_[0] + rect_[2] && y < rect_[1] + rect_[3];
+}
+
 bool Inspector::ProcessEvent(const SDL_Event& event) {
   if (!visible && !overlay) return false;
   ImGui_ImplSDL2_ProcessEvent(&event);
-  if (!visible) return false;
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
-    case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+      mouseX_ = event.motion.x;
+      mouseY_ = event.motion.y;
+      return pressInside_ || (visible && io.WantCaptureMouse && OverInspector(mouseX_, mouseY_));
+    case SDL_MOUSEBUTTONDOWN:
+      mouseX_ = event.button.x;
+      mouseY_ = event.button.y;
+      // Decided by where the press lands, not by last frame's hover: a scripted press jumps.
+      pressInside_ = OverInspector(mouseX_, mouseY_);
+      return pressInside_;
+    case SDL_MOUSEBUTTONUP: {
+      mouseX_ = event.button.x;
+      mouseY_ = event.button.y;
+      const bool inside = pressInside_;
+      pressInside_ = false;
+      return inside;
+    }
+    case SDL_MOUSEWHEEL: return visible && io.WantCaptureMouse;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
+    case SDL_TEXTINPUT: return visible && io.WantCaptureKeyboard;
     default: return false;
   }
 }
@@ -52,13 +69,21 @@ void Inspector::Draw(Scene& scene, const FrameTimings& timings, float frameSecon
   if (!visible && !overlay) return;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) && mouseX_ >= 0)
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(mouseX_), static_cast<float>(mouseY_));
   ImGui::NewFrame();
   if (overlay) overlay(scene);
   if (visible) {
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.9f);
-    if (ImGui::Begin("Inspector")) {
+    const bool open = ImGui::Begin("Inspector");
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    rect_[0] = pos.x;
+    rect_[1] = pos.y;
+    rect_[2] = size.x;
+    rect_[3] = size.y;
+    if (open) {
       ImGui::Text("frame %.2f ms (logic %.3f, draw %.3f, driver %.3f)", frameSeconds * 1000.0, timings.logicMs,
                   timings.submitMs, timings.driverMs);
       ImGui::Text("objects %zu  components %zu", scene.ObjectCount(), scene.AllComponents().size());

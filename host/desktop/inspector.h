@@ -33,7 +33,14 @@ class Inspector {
  private:
   void ObjectNode(SceneObject& object);
   void ComponentFields(Component& component);
+  bool OverInspector(int x, int y) const;
   std::string editBuffer_;
+  SDL_Window* window_ = nullptr;
+  // The inspector window's place in the last frame, and the mouse as the events left it:
+  // a window without the input focus (hidden, in tests) gets no mouse position from SDL.
+  float rect_[4] = {};
+  int mouseX_ = -1, mouseY_ = -1;
+  bool pressInside_ = false;
 };
 
 }  // namespace seeker::desktop
