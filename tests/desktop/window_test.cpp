@@ -103,6 +103,22 @@ TEST_F(WindowTest, SpritesFaceTheCameraWhateverTheirRotation) {
   EXPECT_LT(Pixel(270 + 40, 480)[2], 40);
 }
 
+TEST_F(WindowTest, TransparentSurfacesDrawBySortingOrderThenBackToFront) {
+  Stage stage(world->GetScene());
+  auto& front = Shape(world->GetScene(), "Front", ShapeKind::Quad, {0, 0, 2}, Color{1, 0, 0, 0.5f});
+  auto& back = Shape(world->GetScene(), "Back", ShapeKind::Quad, {0, 0, 3}, Color{0, 0, 1, 0.5f});
+  // Same order: the farther one first, the nearer blended over it (red on top).
+  auto p = Pixel(270, 480);
+  EXPECT_GT(p[0], p[2]);
+  // A higher sorting order draws later, whatever the distance: blue on top now.
+  back.sortingOrder = 1;
+  p = Pixel(270, 480);
+  EXPECT_GT(p[2], p[0]);
+  front.sortingOrder = 2;
+  p = Pixel(270, 480);
+  EXPECT_GT(p[0], p[2]);
+}
+
 // Counts its tap releases.
 class TapCounter : public Component {
  public:
