@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "host/desktop/front_end.h"
 
 namespace seeker {
@@ -70,11 +68,8 @@ void RegisterWindowScenarioCommands() {
   RegisterScenarioCommand("screenshot", "PATH", [](ScenarioContext& ctx, ScenarioArgs args) {
     auto& window = WindowOf(ctx, "screenshot");
     const std::string path = ctx.ParseText(args[0]);
-    std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
-    window.ReadPixels(ctx.GetWorld(), rgba, w, h);
-    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
-      throw ScenarioError("cannot write the screenshot " + path);
+    if (!window.Screenshot(ctx.GetWorld(), path, w, h)) throw ScenarioError("cannot write the screenshot " + path);
     ctx.Print({{"screenshot", Value(path)}, {"width", Value(w)}, {"height", Value(h)}});
   });
 

@@ -1,6 +1,7 @@
 #include "host/desktop/front_end.h"
 
 #include <SDL2/SDL.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <array>
@@ -576,6 +577,12 @@ SDL_Event MouseButtonEvent(SDL_Window* window, bool down, Vector2 position, Uint
   return e;
 }
 }  // namespace
+
+bool DesktopFrontEnd::Screenshot(World& world, const std::string& path, int& width, int& height) {
+  std::vector<std::uint8_t> rgba;
+  ReadPixels(world, rgba, width, height);
+  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
 
 void DesktopFrontEnd::PushRightButton(bool down, Vector2 position) {
   SDL_Event e = MouseButtonEvent(impl_->window, down, position, SDL_BUTTON_RIGHT);

@@ -76,6 +76,8 @@ class DesktopFrontEnd {
   void Present();
   /// The pixels of a fresh Draw of the world: RGBA rows from the top.
   void ReadPixels(World& world, std::vector<std::uint8_t>& rgba, int& width, int& height);
+  /// Writes a fresh Draw of the world as a PNG file; false when the file cannot be written.
+  bool Screenshot(World& world, const std::string& path, int& width, int& height);
   /// Drawable size in pixels.
   Vector2 ScreenSize() const;
   /// Resizes the window (as a player dragging its edge would).
