@@ -3,10 +3,17 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench screenshots clean
 
+# The window where there is a display; the headless demo where there is none.
 play: build
-	$(BUILD_DIR)/app/seeker demo
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make play: a display is present: opening the window (seeker play)"; \
+	  $(BUILD_DIR)/app/seeker play; \
+	else \
+	  echo "make play: no display (DISPLAY and WAYLAND_DISPLAY unset): playing the headless demo (seeker demo)"; \
+	  $(BUILD_DIR)/app/seeker demo; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -20,6 +27,10 @@ deps:
 
 bench: build
 	$(BUILD_DIR)/bench/seeker_bench
+
+# Rewrites docs/screens/ from tools/screenshots.scenario, in an offscreen window.
+screenshots: build
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD_DIR)/app/seeker run --window tools/screenshots.scenario
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,17 +1,20 @@
-// The seeker executable: `seeker run SCENARIO`, `seeker demo`.
+// The seeker executable: `seeker play [LEVEL]`, `seeker run SCENARIO`, `seeker demo`.
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/lib/demo.h"
+#include "app/lib/play.h"
 #include "app/lib/scenario.h"
+#include "app/lib/scenario_window.h"
 #include "host/preferences.h"
 
 namespace {
@@ -22,16 +25,24 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: seeker [OPTIONS] COMMAND\n"
          "\n"
          "Commands:\n"
+         "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default spine)\n"
          "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
          "  demo           play the search game headless as a player would\n"
          "\n"
          "Options:\n"
+         "  --window       run: play the scenario in a window (a real GL context; fails without one)\n"
+         "  --mute         play: no sound (otherwise OpenAL Soft, silent where no device opens)\n"
+         "  --size WxH     play: the window's size in pixels (default 540x960, a phone's 9:16)\n"
+         "  --frames N     play: stop after N frames\n"
          "  --seed N       seed of the random generator (default 1)\n"
          "  --prefs PATH   preferences store, or :memory: (run: :memory:; demo: the user's store)\n"
          "  --data DIR     folder with levels/ and assets/ (default: the source tree)\n"
          "  --help         this text\n"
          "  --version      the version\n"
          "\n"
+         "Playing (seeker play):\n"
+      << seeker::kPlayControls
+      << "\n"
          "Scenario commands (docs/scenarios.md):\n";
   for (const seeker::ScenarioCommandInfo& c : seeker::ScenarioCommands())
     out << "  " << c.name << (c.usage.empty() ? "" : " ") << c.usage << "\n";
@@ -56,6 +67,11 @@ struct CommandLine {
   std::optional<std::filesystem::path> data;
   bool help = false;
   bool version = false;
+  bool window = false;
+  bool mute = false;
+  int width = 540;
+  int height = 960;
+  int frames = 0;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -104,6 +120,24 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
       auto v = value();
       if (!v || v->empty()) return "--data needs a folder";
       cl.data = *v;
+    } else if (arg == "--window") {
+      cl.window = true;
+    } else if (arg == "--mute") {
+      cl.mute = true;
+    } else if (arg == "--size") {
+      auto v = value();
+      const auto x = v ? v->find('x') : std::string::npos;
+      auto w = x == std::string::npos ? std::nullopt : ParseSeed(v->substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : ParseSeed(v->substr(x + 1));
+      if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192)
+        return "--size takes WIDTHxHEIGHT, each 64..8192, got '" + v.value_or("") + "'";
+      cl.width = static_cast<int>(*w);
+      cl.height = static_cast<int>(*h);
+    } else if (arg == "--frames") {
+      auto v = value();
+      auto n = v ? ParseSeed(*v) : std::nullopt;
+      if (!n || *n > 100'000'000) return "--frames takes a count of frames, got '" + v.value_or("") + "'";
+      cl.frames = static_cast<int>(*n);
     } else if (arg.size() > 1 && arg.front() == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -124,7 +158,30 @@ int Run(const CommandLine& cl) {
     options.dataRoot = data;
     if (cl.prefs) options.prefsPath = *cl.prefs;
     if (cl.seed) options.seed = *cl.seed;
+    std::unique_ptr<seeker::ScenarioFrontEnd> window;
+    if (cl.window) {
+      std::string error;
+      window = seeker::OpenWindowScenarioFrontEnd(error);
+      if (!window) {
+        std::cerr << "seeker: run --window: no GL context, so the window scenario cannot run: " << error << "\n";
+        return 1;
+      }
+      options.frontEnd = window.get();
+    }
     return seeker::RunScenario(cl.words[1], options, std::cout, std::cerr);
+  }
+  if (command == "play") {
+    if (cl.words.size() > 2) return UsageError("play takes at most one LEVEL");
+    seeker::PlayOptions options;
+    options.prefsPath = cl.prefs ? *cl.prefs : seeker::SqlitePreferences::DefaultPath().string();
+    if (cl.seed) options.seed = *cl.seed;
+    options.dataRoot = data.string();
+    if (cl.words.size() == 2) options.level = cl.words[1];
+    options.mute = cl.mute;
+    options.width = cl.width;
+    options.height = cl.height;
+    options.frames = cl.frames;
+    return seeker::RunPlay(options, std::cout, std::cerr);
   }
   if (command == "demo") {
     if (cl.words.size() != 1) return UsageError("demo takes no arguments");
@@ -150,7 +207,7 @@ int main(int argc, char** argv) {
     std::cout << "seeker " << seeker::ProgramVersion() << "\n";
     return 0;
   }
-  if (cl.words.empty()) return UsageError("missing COMMAND (run or demo)");
+  if (cl.words.empty()) return UsageError("missing COMMAND (play, run or demo)");
   try {
     return Run(cl);
   } catch (const std::exception& e) {

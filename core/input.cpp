@@ -55,4 +55,11 @@ void TouchLook::OnFrame() {
   }
 }
 
+const ComponentType& OnScreenJoystick::StaticType() {
+  static const ComponentType type = ComponentType::Builder<OnScreenJoystick>("OnScreenJoystick")
+                                        .Field("radius", &OnScreenJoystick::radius)
+                                        .Build();
+  return type;
+}
+
 }  // namespace seeker

@@ -53,4 +53,15 @@ class TouchLook : public Component {
   float pitch_ = 0;
 };
 
+/// Marks the on-screen joystick's area (its object's RectLayout): a press that starts
+/// there drags the stick; the front-end draws it while the object is active.
+class OnScreenJoystick : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  /// Reference units from the stick's centre to its rim.
+  float radius = 150;
+};
+
 }  // namespace seeker

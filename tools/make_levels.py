@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 
 from level_parts.common import obj, comp, label, button, SELECT, GAME, LEVEL_NAMES  # noqa: E402
-from level_parts import world3d, scanner, menu, controls  # noqa: E402
+from level_parts import world3d, scanner, menu, controls, layout  # noqa: E402
 
 
 def spine():
@@ -114,7 +114,7 @@ def spine():
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "levels")
     os.makedirs(root, exist_ok=True)
-    for name, level in [("spine", spine()), ("menu", menu.level())]:
+    for name, level in [("spine", layout.apply(spine())), ("menu", layout.apply(menu.level(), table={}, controls={}))]:
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(level, f, indent=2)
             f.write("\n")

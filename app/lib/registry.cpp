@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/navigation.h"
 #include "core/physics.h"
+#include "core/layout.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "core/widgets.h"
@@ -57,6 +58,9 @@ const ComponentRegistry& GameRegistry() {
     r.Add(NavMeshAgent::StaticType());
     r.Add(Joystick::StaticType());
     r.Add(TouchLook::StaticType());
+    // Screen layout and on-screen controls.
+    r.Add(RectLayout::StaticType());
+    r.Add(OnScreenJoystick::StaticType());
     // Search mode.
     r.Add(RoyalGame::StaticType());
     r.Add(RoyalSelect::StaticType());

@@ -26,6 +26,7 @@ void RegisterAdsScenarioCommands();
 void RegisterEconomyScenarioCommands();
 void RegisterDevicesScenarioCommands();
 void RegisterWorldScenarioCommands();
+void RegisterWindowScenarioCommands();
 
 namespace {
 
@@ -75,6 +76,7 @@ void EnsureCommands() {
   RegisterEconomyScenarioCommands();
   RegisterDevicesScenarioCommands();
   RegisterWorldScenarioCommands();
+  RegisterWindowScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {
@@ -720,7 +722,13 @@ void RegisterBuiltinCommands() {
     const double dt = args.size() > 1 ? ctx.ParseNumber(args[1]) : 1.0 / 60.0;
     if (!std::isfinite(dt) || dt < 0) throw ScenarioError("DT must be a number of seconds >= 0, got " + args[1]);
     World& world = ctx.GetWorld();
-    for (std::int64_t i = 0; i < n; ++i) world.Frame(static_cast<float>(dt));
+    ScenarioFrontEnd* frontEnd = ctx.Options().frontEnd;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (frontEnd)
+        frontEnd->Frame(world, static_cast<float>(dt));
+      else
+        world.Frame(static_cast<float>(dt));
+    }
   });
 
   AddCommand("call", "OBJECT[:Component] Operation [ARG...]", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -1071,6 +1079,7 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
     stoppedAt = line.number;
     break;
   }
+  if (options.frontEnd && s.world) options.frontEnd->WorldGoing(*s.world);
   out << s.passed << " passed, " << s.failed << " failed";
   if (stoppedAt) out << "; stopped by the error at line " << stoppedAt;
   out << '\n';

@@ -32,6 +32,17 @@
 
 namespace seeker {
 
+/// What steps a scenario's frames besides the world: the window front-end handles input
+/// and draws each frame. Its own commands (app/lib/scenario_window.cpp) find it here.
+class ScenarioFrontEnd {
+ public:
+  virtual ~ScenarioFrontEnd() = default;
+  /// One frame of `unscaledDeltaTime` seconds; must call world.Frame once.
+  virtual void Frame(World& world, float unscaledDeltaTime) = 0;
+  /// The run is over and its world about to go.
+  virtual void WorldGoing(World& world) {}
+};
+
 struct ScenarioOptions {
   /// Where `level` paths and assets/ are found.
   std::filesystem::path dataRoot = ".";
@@ -41,6 +52,8 @@ struct ScenarioOptions {
   std::uint64_t seed = 1;
   /// The component types levels may use; null means GameRegistry().
   const ComponentRegistry* registry = nullptr;
+  /// Null for a headless run; the window's front-end under `seeker run --window`.
+  ScenarioFrontEnd* frontEnd = nullptr;
 };
 
 /// Runs the script in `file`. Returns 0 when every line ran and every expectation held,

@@ -1,0 +1,130 @@
+#pragma once
+// The desktop front-end: a window shaped like a phone (SDL2, OpenGL 3.3 core), the
+// game drawn into it, and a player's mouse, touch, keys and game controller turned
+// into what the game reads (button presses, taps on objects, the move input).
+//
+// One frame (Step): the queued input events, the screen size and orientation and
+// the move input handed to the world, the world's frame, then the scene, the
+// widgets, the ads and the inspector drawn, and the frame shown.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math.h"
+#include "core/scene.h"
+#include "host/world.h"
+
+namespace seeker::desktop {
+
+struct DesktopOptions {
+  /// Window size in pixels: a phone's 9:16 by default.
+  int width = 540;
+  int height = 960;
+  bool vsync = true;
+  /// A hidden window still draws (scenario runs, benchmarks).
+  bool hidden = false;
+  /// Waits for the driver to finish every frame it shows, so that the driver's share of a
+  /// frame is measured where it is spent (benchmarks); players leave it to the swap.
+  bool waitForDriver = false;
+  std::string title = "Seeker";
+  /// TrueType font of the widgets' text (Debian package fonts-dejavu-core).
+  std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+/// Milliseconds of CPU time in the last frame's parts.
+struct FrameTimings {
+  double logicMs = 0;   ///< the world's frame (game logic)
+  double submitMs = 0;  ///< building and submitting the draw calls (GL calls included)
+  double batchMs = 0;   ///< of which: gathering, sorting and batching the scene's renderers
+  int drawCalls = 0;    ///< the 3D scene's draw calls
+  double driverMs = 0;  ///< the driver finishing the frame and showing it
+};
+
+/// Finds the scene object under a tap along a world-space ray (direction of unit length).
+/// The default tests the renderers' bounds; the collision world's ray cast replaces it.
+using TapRayCast = SceneObject* (*)(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
+SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
+
+/// Takes the virtual phone's rotation rate each frame, in radians a second about the phone's
+/// x (right), y (up) and z (toward the player) axes: a game controller's gyroscope where one
+/// reports, otherwise the right mouse button dragged (a screen's height is half a turn).
+/// The gyroscope service connects here; until then nothing reads the tilt.
+using GyroscopeSink = void (*)(World& world, Vector3 rotationRate);
+
+/// Draws the scene's immediate-mode overlays (the gyroscope debug view) inside the frame's
+/// Dear ImGui frame, through an ImGui-backed Overlay once that interface is connected.
+using OverlayDrawer = void (*)(Scene& scene);
+
+class DesktopFrontEnd {
+ public:
+  /// Opens the window and its GL context; null with the reason in `error` when it cannot.
+  static std::unique_ptr<DesktopFrontEnd> Open(const DesktopOptions& options, std::string& error);
+  ~DesktopFrontEnd();
+  DesktopFrontEnd(const DesktopFrontEnd&) = delete;
+  DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
+
+  /// One whole frame of `unscaledDeltaTime` seconds (see above).
+  void Step(World& world, float unscaledDeltaTime);
+  /// Handles queued input events; the world sees them as a frame's input.
+  void HandleEvents(World& world);
+  /// Draws the world as it stands, without advancing it, into the back buffer.
+  void Draw(World& world);
+  /// Shows the back buffer.
+  void Present();
+  /// The pixels of a fresh Draw of the world: RGBA rows from the top.
+  void ReadPixels(World& world, std::vector<std::uint8_t>& rgba, int& width, int& height);
+  /// Writes a fresh Draw of the world as a PNG file; false when the file cannot be written.
+  bool Screenshot(World& world, const std::string& path, int& width, int& height);
+  /// Drawable size in pixels.
+  Vector2 ScreenSize() const;
+  /// Resizes the window (as a player dragging its edge would).
+  void Resize(int width, int height);
+  /// The player closed the window or asked to quit.
+  bool QuitRequested() const { return quit_; }
+  const FrameTimings& Timings() const { return timings_; }
+  void SetTapRayCast(TapRayCast rayCast) { tapRayCast_ = rayCast; }
+  void SetGyroscopeSink(GyroscopeSink sink) { gyroscopeSink_ = sink; }
+  void SetOverlayDrawer(OverlayDrawer drawer);
+  void SetInspectorVisible(bool visible);
+  bool InspectorVisible() const;
+  /// The world's uploaded textures belong to it: call before the world goes.
+  void ForgetWorld();
+
+  // Input as a player makes it: real SDL events pushed into the queue, handled by the
+  // next HandleEvents. Positions are window pixels from the top-left corner.
+  void PushMouseButton(bool down, Vector2 position);
+  void PushRightButton(bool down, Vector2 position);
+  void PushMouseMotion(Vector2 position, Vector2 delta, bool held);
+  /// Positions are normalised (0..1 of the window), as a touch screen gives them.
+  void PushFinger(int kind, std::int64_t finger, Vector2 normalised);
+  /// A key by its SDL name ("W", "Up", "Return", "Tab", "F1"); false when no key has that name.
+  bool PushKey(std::string_view name, bool down);
+  /// Plugs in a virtual game controller (SDL's virtual joystick with a gamepad's layout), seen
+  /// by the next HandleEvents as a player's would be; false with SDL's reason in `error`.
+  bool AttachVirtualController(std::string& error);
+  /// Sets a virtual controller's axis (SDL_GameControllerAxis order: left x, left y, right x,
+  /// right y, ...) to -1..1, or a button (SDL_GameControllerButton order) down or up.
+  void SetVirtualControllerAxis(int axis, float value);
+  void SetVirtualControllerButton(int button, bool down);
+  /// A button by SDL's name ("a", "b", "back", "dpup", "dpdown", ...); false when none has it.
+  bool SetVirtualControllerButton(std::string_view name, bool down);
+
+  struct Impl;
+
+ private:
+  explicit DesktopFrontEnd(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  FrameTimings timings_;
+  TapRayCast tapRayCast_ = RayCastRendererBounds;
+  bool quit_ = false;
+  bool waitForDriver_ = false;
+  GyroscopeSink gyroscopeSink_ = nullptr;
+};
+
+/// Finger event kinds for PushFinger.
+enum FingerKind { kFingerDown = 0, kFingerMotion = 1, kFingerUp = 2 };
+
+}  // namespace seeker::desktop

@@ -1,0 +1,98 @@
+#pragma once
+// Draws what lies on the glass over the 3D scene: the 2D widgets where their rect
+// layouts place them (text labels in a real font, fill sprites, buttons with their
+// enabled, focused and pressed looks), the on-screen joystick, and the test-mode
+// ads as a player sees them. It also lists where the buttons are, for the input.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/layout.h"
+#include "core/ui.h"
+#include "host/desktop/gl.h"
+#include "host/world.h"
+
+namespace seeker::desktop {
+
+/// A pressable place on the screen, as drawn in the last frame. The button may have gone
+/// since (a scenario's or a test's line between frames): the handle then reads empty.
+struct ButtonSpot {
+  Handle<Button> button;
+  ScreenRect rect;
+};
+
+/// The test ad on screen and the rect of its close button (empty when none).
+struct AdOverlay {
+  bool fullScreen = false;
+  ScreenRect close;
+  ScreenRect banner;
+  bool bannerShown = false;
+};
+
+/// Seconds a test rewarded video plays before it counts as watched to the end.
+constexpr double kRewardedVideoSeconds = 5;
+
+/// What the input shows on the widgets.
+struct ScreenInputState {
+  const Button* focused = nullptr;
+  const Button* pressed = nullptr;
+  bool joystickHeld = false;
+  Vector2 joystickCenter;  ///< screen pixels
+  Vector2 joystickThumb;   ///< offset from the centre, in pixels
+};
+
+class ScreenRenderer {
+ public:
+  /// Loads the font from `fontFile` (TrueType); throws std::runtime_error when it cannot.
+  explicit ScreenRenderer(const char* fontFile);
+  ~ScreenRenderer();
+  ScreenRenderer(const ScreenRenderer&) = delete;
+  ScreenRenderer& operator=(const ScreenRenderer&) = delete;
+
+  void Draw(World& world, Vector2 screenSize, const ScreenInputState& input);
+
+  /// Interactable buttons of the last frame in drawing order (the last one is on top).
+  const std::vector<ButtonSpot>& Buttons() const { return buttons_; }
+  /// Every button of the last frame, interactable or not, in drawing order.
+  const std::vector<ButtonSpot>& AllButtons() const { return allButtons_; }
+  const AdOverlay& Ads() const { return ads_; }
+  /// Whether the last frame showed the on-screen joystick, and where.
+  bool JoystickShown() const { return joystickShown_; }
+  ScreenRect JoystickRect() const { return joystickRect_; }
+  float JoystickRadius() const { return joystickRadius_; }
+  int DrawCalls() const { return drawCalls_; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    std::uint32_t rgba;
+  };
+  void Rect(const ScreenRect& r, Color c);
+  void Outline(const ScreenRect& r, float width, Color c);
+  void Disc(Vector2 center, float radius, Color c);
+  /// Word-wrapped text centred in `r`, at most `pixelHeight` high, shrunk until it fits.
+  void Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c);
+  float LineWidth(std::string_view text, std::size_t begin, std::size_t end, float scale) const;
+  std::size_t NextBreak(std::string_view text, std::size_t begin, float maxWidth, float scale) const;
+  void UseTexture(GLuint texture);
+  void Flush();
+  void DrawAds(World& world, Vector2 screen, float scale);
+
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  GLint uScreen_ = -1, uTex_ = -1;
+  GLuint white_ = 0, font_ = 0, disc_ = 0, current_ = 0;
+  std::vector<Vertex> vertices_;
+  std::vector<std::uint8_t> glyphs_;  // stbtt_bakedchar[kGlyphCount], kept opaque here
+  float bakedHeight_ = 0;
+  Vector2 screen_;
+  std::vector<ButtonSpot> buttons_;
+  std::vector<ButtonSpot> allButtons_;
+  AdOverlay ads_;
+  bool joystickShown_ = false;
+  ScreenRect joystickRect_;
+  float joystickRadius_ = 0;
+  int drawCalls_ = 0;
+};
+
+}  // namespace seeker::desktop

@@ -1,0 +1,76 @@
+// Every screen of the shipped level is usable at any window size: each button and
+// label of a screen lies on the screen, and no two buttons of a screen overlap.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/lib/registry.h"
+#include "core/layout.h"
+#include "core/ui.h"
+#include "host/world.h"
+
+namespace seeker {
+namespace {
+
+struct Size {
+  float width, height;
+};
+
+class ShippedScreens : public ::testing::TestWithParam<Size> {};
+
+void Widgets(const SceneObject& o, std::vector<const SceneObject*>& out) {
+  if (!o.ActiveSelf()) return;
+  if (o.GetComponent<Button>() || o.GetComponent<TextLabel>() || o.GetComponent<FillSprite>()) out.push_back(&o);
+  for (const SceneObject* child : o.Children()) Widgets(*child, out);
+}
+
+TEST_P(ShippedScreens, KeepEveryWidgetOnTheScreenAndButtonsApart) {
+  WorldOptions options;
+  options.dataRoot = SEEKER_SOURCE_DIR;
+  World world(GameRegistry(), options);
+  world.LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
+  const Vector2 screen{GetParam().width, GetParam().height};
+  SceneObject* canvas = world.GetScene().FindPath("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  int screens = 0;
+  for (SceneObject* s : canvas->Children()) {
+    std::vector<const SceneObject*> widgets;
+    for (const SceneObject* child : s->Children()) Widgets(*child, widgets);
+    if (s->GetComponent<TextLabel>() || s->GetComponent<Button>()) widgets.push_back(s);
+    ++screens;
+    std::vector<std::pair<const SceneObject*, ScreenRect>> buttons;
+    for (const SceneObject* w : widgets) {
+      const ScreenRect r = LayoutRectOf(*w, screen);
+      SCOPED_TRACE(w->Path());
+      EXPECT_GT(r.width, 0);
+      EXPECT_GT(r.height, 0);
+      EXPECT_GE(r.x, -0.5f);
+      EXPECT_GE(r.y, -0.5f);
+      EXPECT_LE(r.x + r.width, screen.x + 0.5f);
+      EXPECT_LE(r.y + r.height, screen.y + 0.5f);
+      if (w->GetComponent<Button>()) buttons.emplace_back(w, r);
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+        const ScreenRect& a = buttons[i].second;
+        const ScreenRect& b = buttons[j].second;
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << buttons[i].first->Path() << " overlaps " << buttons[j].first->Path();
+      }
+  }
+  EXPECT_GE(screens, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ShippedScreens,
+                         ::testing::Values(Size{540, 960}, Size{720, 1280}, Size{360, 800}, Size{1280, 720},
+                                           Size{1080, 1080}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.height));
+                         });
+
+}  // namespace
+}  // namespace seeker
