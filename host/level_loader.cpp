@@ -4,14 +4,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <span>
 
 #include <nlohmann/json.hpp>
+
+#include "host/json_text.h"
 
 namespace seeker {
 
@@ -240,10 +242,19 @@ class LevelBuilder {
     LevelInfo info{std::move(defaultName), std::filesystem::path(file_)};
     DuplicateKeyFinder duplicates;
     Json doc;
+    if (std::optional<JsonTextProblem> bad = CheckJsonText(text)) {
+      Problem("", "", "", "JSON error at line " + std::to_string(bad->line) + ", column " +
+                              std::to_string(bad->column) + ": " + bad->message);
+      throw LevelError(std::move(problems_));
+    }
     try {
       doc = Json::parse(text.begin(), text.end(), std::ref(duplicates));
     } catch (const nlohmann::json::parse_error& e) {
       Problem("", "", "", SyntaxMessage(e));
+      throw LevelError(std::move(problems_));
+    } catch (const nlohmann::json::exception& e) {
+      // The text check above leaves the parser nothing else to refuse; should it still, say so here.
+      Problem("", "", "", std::string("JSON error: ") + e.what());
       throw LevelError(std::move(problems_));
     }
     for (const std::string& d : duplicates.Duplicates()) Problem("", "", "", d);
@@ -827,10 +838,9 @@ std::string LevelProblem::ToString() const {
 
 LevelInfo LoadLevelFile(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
                         const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file"}});
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw LevelError({LevelProblem{file.string(), "", "", "", "cannot read the level file"}});
+  std::string text;
+  if (std::string why; !ReadTextFile(file, text, why))
+    throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file: " + why}});
   LevelInfo info = LevelBuilder(scene, registry, assets, file.string()).Build(text, file.stem().string());
   info.file = file;
   return info;
