@@ -66,25 +66,26 @@ std::string Confined(std::string_view text) {
 
 }  // namespace
 
-void LevelInput(std::string_view text) {
+bool LevelInput(std::string_view text) {
   Quiet();
   World world(GameRegistry(), HeadlessOptions());
   try {
     LoadLevelText(world.GetScene(), world.Registry(), world.GetHost().Find<IAssets>(), text, "fuzz.json");
   } catch (const LevelError&) {
-    return;
+    return false;
   }
   for (int i = 0; i < 3; ++i) world.Frame(1.0f / 30.0f);
+  return true;
 }
 
-void ScenarioInput(std::string_view text) {
+int ScenarioInput(std::string_view text) {
   Quiet();
   const std::string script = Confined(text);
   ScenarioOptions options;
   options.dataRoot = SourceTreeRoot();
   options.prefsPath = ":memory:";
   std::ostringstream out, err;
-  RunScenarioText(script, "fuzz.scenario", options, out, err);
+  return RunScenarioText(script, "fuzz.scenario", options, out, err);
 }
 
 }  // namespace seeker::fuzz

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,23 +21,24 @@ namespace fs = std::filesystem;
 struct Input {
   std::string target;  // "level" or "scenario"
   fs::path file;
+  bool shipped;  // a level or scenario of the game's own, which must load and pass
 };
 void PrintTo(const Input& i, std::ostream* os) { *os << i.target << " " << i.file.string(); }
 
 std::vector<Input> Inputs() {
   const fs::path root = SEEKER_SOURCE_DIR;
-  const std::vector<std::pair<std::string, fs::path>> folders = {
-      {"level", root / "levels"},
-      {"level", root / "tests" / "scenarios" / "levels"},
-      {"level", root / "fuzz" / "regressions" / "level"},
-      {"scenario", root / "tests" / "scenarios"},
-      {"scenario", root / "fuzz" / "regressions" / "scenario"},
+  const std::vector<Input> folders = {
+      {"level", root / "levels", true},
+      {"level", root / "tests" / "scenarios" / "levels", true},
+      {"level", root / "fuzz" / "regressions" / "level", false},
+      {"scenario", root / "tests" / "scenarios", true},
+      {"scenario", root / "fuzz" / "regressions" / "scenario", false},
   };
   std::vector<Input> inputs;
-  for (const auto& [target, folder] : folders)
-    for (const auto& entry : fs::directory_iterator(folder))
+  for (const Input& folder : folders)
+    for (const auto& entry : fs::directory_iterator(folder.file))
       if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
-        inputs.push_back({target, entry.path()});
+        inputs.push_back({folder.target, entry.path(), folder.shipped});
   std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.file < b.file; });
   return inputs;
 }
@@ -46,8 +49,14 @@ TEST_P(FuzzInput, RunsThroughItsTargetCleanly) {
   std::ifstream in(GetParam().file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  if (GetParam().target == "level") seeker::fuzz::LevelInput(text.str());
-  else seeker::fuzz::ScenarioInput(text.str());
+  // A shipped file that fails in the fuzzers' hands would leave them fuzzing nothing of use.
+  if (GetParam().target == "level") {
+    const bool loaded = seeker::fuzz::LevelInput(text.str());
+    if (GetParam().shipped) EXPECT_TRUE(loaded);
+  } else {
+    const int code = seeker::fuzz::ScenarioInput(text.str());
+    if (GetParam().shipped) EXPECT_EQ(code, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FuzzInput, ::testing::ValuesIn(Inputs()), [](const auto& info) {
