@@ -1040,7 +1040,8 @@ class LogCapture {
 void ReportLevelError(const ScenarioContext::State& s, const LevelError& e) {
   Json problems = Json::array();
   for (const LevelProblem& p : e.Problems()) {
-    *s.err << s.fileName << ":" << s.line << ": error: " << p.ToString() << '\n';
+    // Object names and paths come from the file as written: raw bytes stay off the terminal.
+    *s.err << s.fileName << ":" << s.line << ": error: " << EscapeForEcho(p.ToString(), 2000) << '\n';
     problems.push_back(p.ToString());
   }
   Json j = s.LineJson();
