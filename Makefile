@@ -11,7 +11,7 @@ FUZZ_KILLS ?= 500
 
 # The sanitizers stop at the first report of any kind. Leaks of third-party libraries only
 # are suppressed (tests/lsan.supp).
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 

@@ -52,7 +52,8 @@ std::optional<JsonTextProblem> CheckJsonText(std::string_view text, int maxNesti
       if (++depth > maxNesting)
         return at(i, "values are nested deeper than " + std::to_string(maxNesting) + " levels");
     } else if (c == ']' || c == '}') {
-      --depth;
+      // A closing bracket too many is the parser's to refuse; it must not buy depth for later.
+      if (depth > 0) --depth;
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       // A word (true, false, null, or something the parser refuses): digits in it are no number.
       while (i + 1 < text.size() && std::isalnum(static_cast<unsigned char>(text[i + 1]))) ++i;

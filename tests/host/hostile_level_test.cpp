@@ -131,6 +131,7 @@ TEST(JsonText, FindsTheFirstProblemWithItsPosition) {
   EXPECT_EQ(deep->column, 3u);
   // An escaped quote does not end the string.
   EXPECT_FALSE(CheckJsonText(R"(["\"[[[[", 1])", 1));
+  EXPECT_TRUE(CheckJsonText("]]]]]][[[[[[[1]]]]]]]", 4));
   auto huge = CheckJsonText(R"(["\"", 1e309])", 5);
   ASSERT_TRUE(huge);
   EXPECT_EQ(huge->column, 8u);
