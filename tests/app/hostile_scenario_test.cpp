@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/lib/scenario.h"
 
 namespace {
@@ -41,7 +43,8 @@ class HostileScenarioFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("hostile_scenario_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("hostile_scenario_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

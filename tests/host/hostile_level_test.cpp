@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/ui.h"
 #include "host/json_text.h"
 #include "host/level_loader.h"
@@ -110,7 +112,7 @@ TEST(HostileLevelText, NestingWithinTheLimitStillLoads) {
 }
 
 TEST(HostileLevelFile, AFolderIsRefusedAsUnreadable) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hostile_level_dir.json";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hostile_level_dir_" + std::to_string(::getpid()) + ".json");
   std::filesystem::create_directories(dir);
   Host host;
   Scene scene(host);
