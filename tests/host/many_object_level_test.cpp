@@ -51,7 +51,7 @@ double LoadAndTearDown(const std::string& text) {
 
 // Quadratic teardown makes this 100 times the small run instead of 10.
 // Disabled until the scene tears down in linear time.
-TEST(LargeLevel, DISABLED_LoadsAndTearsDownInTimeProportionalToItsSize) {
+TEST(ManyObjectLevel, DISABLED_LoadsAndTearsDownInTimeProportionalToItsSize) {
   const std::string small = LevelOf(10'000);
   const std::string large = LevelOf(100'000);
   double smallSeconds = 1e9;
