@@ -1,9 +1,22 @@
 # The two commands a player and a maintainer need: `make play` and `make test`
-# (./play and ./test run them on a machine that has no make yet).
+# (./play and ./test run them on a machine that has no make yet). CI adds the
+# sanitizer build and the fuzz targets: `make ci` (see the README).
 BUILD_DIR ?= build
+DEBUG_DIR ?= build-debug
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# `make fuzz`: seconds per fuzz target (they run at the same time), and SIGKILLs of the
+# crash-safety test. CI runs `make fuzz FUZZ_SECONDS=60`.
+FUZZ_SECONDS ?= 600
+FUZZ_KILLS ?= 500
 
-.PHONY: play test build deps bench screenshots clean
+# The sanitizers stop at the first report of any kind. Leaks of third-party libraries only
+# are suppressed (tests/lsan.supp).
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+.PHONY: play test build deps bench screenshots clean sanitize fuzz fuzz-build ci
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -32,5 +45,24 @@ bench: build
 screenshots: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD_DIR)/app/seeker run --window tools/screenshots.scenario
 
+# The whole suite, built with the address and undefined-behaviour sanitizers.
+sanitize: deps
+	@if [ ! -f $(DEBUG_DIR)/CMakeCache.txt ]; then cmake --preset debug; fi
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(DEBUG_DIR) --output-on-failure -j $(JOBS)
+
+fuzz-build: deps
+	@if [ ! -f $(FUZZ_DIR)/CMakeCache.txt ]; then cmake --preset fuzz; fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_level fuzz_scenario
+
+# Each fuzz target for FUZZ_SECONDS, then the crash-safety test with FUZZ_KILLS kills.
+fuzz: fuzz-build build
+	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+	SEEKER_CRASH_KILLS=$(FUZZ_KILLS) $(BUILD_DIR)/test_host --gtest_filter='PreferencesCrashSafety.*'
+
+# What CI runs: the normal suite, the suite under the sanitizers, a minute of each fuzz target.
+ci: test sanitize
+	$(MAKE) fuzz FUZZ_SECONDS=60 FUZZ_KILLS=100
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR)

@@ -4,13 +4,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <set>
 #include <span>
 
 #include <nlohmann/json.hpp>
+
+#include "host/json_text.h"
 
 namespace seeker {
 
@@ -935,21 +938,41 @@ std::string LevelProblem::ToString() const {
   return s;
 }
 
+namespace {
+
+// The text is checked before the parser sees it: a number too large for a double would escape
+// as the parser's own exception, and values nested without bound would exhaust the stack
+// when copied or printed later. Should the library still throw, it is a load problem too.
+LevelInfo BuildChecked(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
+                       const std::string& file, std::string defaultName) {
+  if (std::optional<JsonTextProblem> bad = CheckJsonText(text)) {
+    throw LevelError({LevelProblem{file, "", "", "",
+                                   "JSON error at line " + std::to_string(bad->line) + ", column " +
+                                       std::to_string(bad->column) + ": " + bad->message}});
+  }
+  try {
+    return LevelBuilder(scene, registry, assets, file).Build(text, std::move(defaultName));
+  } catch (const nlohmann::json::exception& e) {
+    throw LevelError({LevelProblem{file, "", "", "", std::string("JSON error: ") + e.what()}});
+  }
+}
+
+}  // namespace
+
 LevelInfo LoadLevelFile(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
                         const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file"}});
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw LevelError({LevelProblem{file.string(), "", "", "", "cannot read the level file"}});
-  LevelInfo info = LevelBuilder(scene, registry, assets, file.string()).Build(text, file.stem().string());
+  std::string text;
+  if (std::string why; !ReadTextFile(file, text, why))
+    throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file: " + why}});
+  LevelInfo info = BuildChecked(scene, registry, assets, text, file.string(), file.stem().string());
   info.file = file;
   return info;
 }
 
 LevelInfo LoadLevelText(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
                         std::string_view fileName) {
-  return LevelBuilder(scene, registry, assets, std::string(fileName))
-      .Build(text, std::filesystem::path(fileName).stem().string());
+  return BuildChecked(scene, registry, assets, text, std::string(fileName),
+                      std::filesystem::path(fileName).stem().string());
 }
 
 Value ResolveReference(const Scene& scene, const ComponentRegistry& registry, std::string_view path,

@@ -14,7 +14,9 @@
 #include "core/log.h"
 #include "core/services.h"
 #include "core/ui.h"
+#include "host/json_text.h"
 #include "host/level_loader.h"
+#include "host/preferences.h"
 
 namespace seeker {
 
@@ -91,10 +93,22 @@ const Command* FindCommand(std::string_view name) {
 struct ScriptLine {
   int number = 0;
   std::vector<std::string> words;
+  std::vector<std::size_t> columns;  // where each word starts, 1-based
 };
 
+// The run's own store (ScenarioOptions::prefsPath, `--prefs`) does not open: a problem of how the
+// run was started, not of the line that first needed the store.
+class StoreOptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Arguments are echoed in messages: long or raw ones are cut and escaped.
+std::string Echo(std::string_view arg) { return EscapeForEcho(arg, 60); }
+
 // Splits on whitespace; a "quoted string" (JSON escapes) or a [bracketed array] is one word.
-bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error) {
+bool SplitWords(std::string_view line, std::vector<std::string>& words, std::vector<std::size_t>& columns,
+                std::string& error) {
   auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   std::size_t i = 0;
   while (true) {
@@ -133,6 +147,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
       while (i < line.size() && !isSpace(line[i])) ++i;
     }
     words.emplace_back(line.substr(start, i - start));
+    columns.push_back(start + 1);
   }
 }
 
@@ -312,6 +327,7 @@ struct ScenarioContext::State {
   const ComponentRegistry* registry = nullptr;
   std::string fileName;
   int line = 0;
+  const ScriptLine* current = nullptr;  // the line running, for columns
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
   std::unique_ptr<World> world;
@@ -321,13 +337,38 @@ struct ScenarioContext::State {
   std::vector<LogLine> logWindow;
 
   Json LineJson() const { return Json{{"line", line}}; }
-  void Emit(const Json& j) const { *out << Dump(j) << '\n'; }
-  void ReportError(const std::string& message) const {
+  // Flushed line by line: what ran is on record even if the process then dies.
+  void Emit(const Json& j) const { *out << Dump(j) << '\n' << std::flush; }
+  void ReportError(const std::string& raw) const {
+    // Handlers echo their arguments; a huge or raw one must not flood or garble the terminal.
+    const std::string message = EscapeForEcho(raw, 2000);
     *err << fileName << ":" << line << ": error: " << message << '\n';
     Json j = LineJson();
     j["file"] = fileName;
     j["error"] = message;
     Emit(j);
+  }
+  // The column in the running line where `arg` (a view into one of its words) starts, or 0.
+  std::size_t ColumnOf(std::string_view arg) const {
+    if (!current) return 0;
+    for (std::size_t k = 0; k < current->words.size(); ++k) {
+      const std::string& w = current->words[k];
+      if (arg.data() >= w.data() && arg.data() <= w.data() + w.size())
+        return current->columns[k] + static_cast<std::size_t>(arg.data() - w.data());
+    }
+    return 0;
+  }
+  // Opening a store may report on the log (a damaged file moved aside): the person running
+  // the script hears of it on stderr as a demo would tell them, and the log window keeps it.
+  template <typename Open>
+  void TellingStoreNotices(Open open) {
+    TakeLog();
+    const std::size_t before = logWindow.size();
+    open();
+    TakeLog();
+    for (std::size_t i = before; i < logWindow.size(); ++i)
+      if (logWindow[i].level != LogLevel::Info)
+        *err << "[" << LogLevelName(logWindow[i].level) << "] " << logWindow[i].text << '\n';
   }
   void TakeLog() {
     for (LogLine& l : Log::TakeCaptured()) logWindow.push_back(std::move(l));
@@ -341,9 +382,18 @@ World& ScenarioContext::GetWorld() {
     wo.seed = state_.options.seed;
     wo.dataRoot = state_.options.dataRoot;
     wo.audio = HeadlessAudioChoice();
-    state_.world = std::make_unique<World>(*state_.registry, std::move(wo));
+    try {
+      state_.TellingStoreNotices([&] { state_.world = std::make_unique<World>(*state_.registry, std::move(wo)); });
+    } catch (const PreferencesError& e) {
+      throw StoreOptionError(e.what());
+    }
   }
   return *state_.world;
+}
+
+void ScenarioContext::OpenPreferences(const std::string& path) {
+  World& world = GetWorld();
+  state_.TellingStoreNotices([&] { world.OpenPreferences(path); });
 }
 
 const ComponentRegistry& ScenarioContext::Registry() const { return *state_.registry; }
@@ -379,11 +429,19 @@ void ScenarioContext::Expect(bool passed, std::string_view what, const Value& ex
 }
 
 Value ScenarioContext::ParseValue(std::string_view arg) const {
+  // Checked first: the parser would throw its own error for a huge number, and values nested
+  // without bound would exhaust the stack when converted.
+  if (std::optional<JsonTextProblem> bad = CheckJsonText(arg)) {
+    const std::size_t column = state_.ColumnOf(arg);
+    throw ScenarioError("not a JSON value" +
+                        (column ? " at column " + std::to_string(column + bad->column - 1) : std::string()) + ": " +
+                        bad->message);
+  }
   Json j;
   try {
     j = Json::parse(arg);
-  } catch (const Json::parse_error&) {
-    throw ScenarioError("not a JSON value: " + std::string(arg) + " (write strings in double quotes)");
+  } catch (const Json::exception&) {
+    throw ScenarioError("not a JSON value: " + Echo(arg) + " (write strings in double quotes)");
   }
   return FromJson(j);
 }
@@ -397,16 +455,16 @@ std::string ScenarioContext::ParseText(std::string_view arg) const {
 std::int64_t ScenarioContext::ParseInt(std::string_view arg, std::int64_t min, std::int64_t max) const {
   Value v = ParseValue(arg);
   auto* i = v.As<std::int64_t>();
-  if (!i) throw ScenarioError("expected an integer, got " + std::string(arg));
+  if (!i) throw ScenarioError("expected an integer, got " + Echo(arg));
   if (*i < min || *i > max)
-    throw ScenarioError(std::string(arg) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) +
+    throw ScenarioError(Echo(arg) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) +
                         "]");
   return *i;
 }
 
 double ScenarioContext::ParseNumber(std::string_view arg) const {
   auto n = AsNumber(ParseValue(arg));
-  if (!n) throw ScenarioError("expected a number, got " + std::string(arg));
+  if (!n) throw ScenarioError("expected a number, got " + Echo(arg));
   return *n;
 }
 
@@ -714,7 +772,7 @@ void RegisterBuiltinCommands() {
   });
 
   AddCommand("prefs", "PATH|:memory:", [](ScenarioContext& ctx, ScenarioArgs args) {
-    ctx.GetWorld().OpenPreferences(ctx.ParseText(args[0]));
+    ctx.OpenPreferences(ctx.ParseText(args[0]));
   });
 
   AddCommand("frames", "N [DT]", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -996,7 +1054,8 @@ class LogCapture {
 void ReportLevelError(const ScenarioContext::State& s, const LevelError& e) {
   Json problems = Json::array();
   for (const LevelProblem& p : e.Problems()) {
-    *s.err << s.fileName << ":" << s.line << ": error: " << p.ToString() << '\n';
+    // Object names and paths come from the file as written: raw bytes stay off the terminal.
+    *s.err << s.fileName << ":" << s.line << ": error: " << EscapeForEcho(p.ToString(), 2000) << '\n';
     problems.push_back(p.ToString());
   }
   Json j = s.LineJson();
@@ -1023,7 +1082,7 @@ bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<S
     ScriptLine line{number, {}};
     std::string problem;
     s.line = number;
-    if (!SplitWords(raw, line.words, problem)) {
+    if (!SplitWords(raw, line.words, line.columns, problem)) {
       s.ReportError(problem);
       ok = false;
       continue;
@@ -1031,7 +1090,7 @@ bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<S
     const Command* c = FindCommand(line.words.front());
     const std::size_t n = line.words.size() - 1;
     if (!c) {
-      s.ReportError("unknown command \"" + line.words.front() + "\"");
+      s.ReportError("unknown command \"" + Echo(line.words.front()) + "\"");
       ok = false;
     } else if (n < c->minArgs || n > c->maxArgs) {
       s.ReportError("wrong number of arguments; usage: " + c->name + (c->usage.empty() ? "" : " ") + c->usage);
@@ -1066,10 +1125,20 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
   int stoppedAt = 0;
   for (const ScriptLine& line : lines) {
     s.line = line.number;
+    s.current = &line;
     const Command& c = *FindCommand(line.words.front());
     try {
       c.handler(ctx, ScenarioArgs(line.words).subspan(1));
       continue;
+    } catch (const StoreOptionError& e) {
+      err << "seeker: the run's preferences store (--prefs " << EscapeForEcho(options.prefsPath, 200)
+          << ") does not open: " << e.what() << '\n';
+      Json j;
+      j["prefs"] = options.prefsPath;
+      j["error"] = e.what();
+      s.Emit(j);
+      out << s.passed << " passed, " << s.failed << " failed; stopped: the preferences store does not open\n";
+      return 2;
     } catch (const LevelError& e) {
       ReportLevelError(s, e);
     } catch (const std::exception& e) {
@@ -1092,14 +1161,12 @@ std::string_view ProgramVersion() { return SEEKER_VERSION; }
 
 int RunScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                 std::ostream& err) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << file.string() << ": error: cannot read the scenario file\n";
+  std::string text;
+  if (std::string why; !ReadTextFile(file, text, why)) {
+    err << file.string() << ": error: cannot read the scenario file: " << why << '\n';
     return 2;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return RunScenarioText(text.str(), file.string(), options, out, err);
+  return RunScenarioText(text, file.string(), options, out, err);
 }
 
 }  // namespace seeker

@@ -57,7 +57,8 @@ struct ScenarioOptions {
 };
 
 /// Runs the script in `file`. Returns 0 when every line ran and every expectation held,
-/// 1 on a failed expectation or a bad line, 2 when the file cannot be read.
+/// 1 on a failed expectation or a bad line, 2 when the file cannot be read or the run's own
+/// store (`prefsPath`) does not open.
 int RunScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                 std::ostream& err);
 /// The same, for a script held in memory; `fileName` names it in messages.
@@ -94,6 +95,10 @@ class ScenarioContext {
   /// `foundType` (when known) prints enumeration values by name.
   void Expect(bool passed, std::string_view what, const Value& expected, const Value& found,
               const FieldType* foundType = nullptr);
+
+  /// Switches the run to the store at `path` (or ":memory:"); what opening it reports (a
+  /// damaged file moved aside) also goes to err.
+  void OpenPreferences(const std::string& path);
 
   /// Log lines captured since the last `log` or `expect-log` (those two empty it).
   std::vector<LogLine>& LogWindow();

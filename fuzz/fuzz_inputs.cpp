@@ -1,0 +1,91 @@
+#include "fuzz/fuzz_inputs.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "app/lib/registry.h"
+#include "app/lib/scenario.h"
+#include "core/log.h"
+#include "host/level_loader.h"
+#include "host/world.h"
+
+namespace seeker::fuzz {
+
+namespace {
+
+constexpr long kMaxFramesPerLine = 1000;
+
+// Fuzzing prints nothing but its findings.
+void Quiet() {
+  static const bool done = [] {
+    Log::SetSink(nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+WorldOptions HeadlessOptions() {
+  WorldOptions options;
+  options.prefsPath = ":memory:";
+  options.dataRoot = SourceTreeRoot();
+  options.audio = AudioChoice::Silent;
+  return options;
+}
+
+// Whether a line stays inside the run: its store in memory, its levels from the source tree,
+// its frames few. The runner splits words on fewer kinds of space than a stream does, so a
+// line it reads otherwise only ever fails there.
+bool StaysInside(const std::string& line) {
+  std::istringstream words(line);
+  std::string command, arg;
+  words >> command >> arg;
+  if (command == "prefs") return arg == ":memory:" || arg == "\":memory:\"";
+  if (command == "level")
+    return !arg.starts_with('/') && !arg.starts_with("\"/") && arg.find("..") == std::string::npos &&
+           arg.find('\\') == std::string::npos;
+  if (command == "frames") return arg.size() <= 4 && std::strtol(arg.c_str(), nullptr, 10) <= kMaxFramesPerLine;
+  return true;
+}
+
+// The script with every line that would leave the run blanked, so that line numbers stay.
+std::string Confined(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string line(text.substr(pos, end - pos));
+    if (StaysInside(line)) out += line;
+    if (end < text.size()) out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool LevelInput(std::string_view text) {
+  Quiet();
+  World world(GameRegistry(), HeadlessOptions());
+  try {
+    LoadLevelText(world.GetScene(), world.Registry(), world.GetHost().Find<IAssets>(), text, "fuzz.json");
+  } catch (const LevelError&) {
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) world.Frame(1.0f / 30.0f);
+  return true;
+}
+
+int ScenarioInput(std::string_view text) {
+  Quiet();
+  const std::string script = Confined(text);
+  ScenarioOptions options;
+  options.dataRoot = SourceTreeRoot();
+  options.prefsPath = ":memory:";
+  std::ostringstream out, err;
+  return RunScenarioText(script, "fuzz.scenario", options, out, err);
+}
+
+}  // namespace seeker::fuzz

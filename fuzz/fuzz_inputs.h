@@ -1,0 +1,21 @@
+#pragma once
+// What each fuzz target does with one input. Shared by the libFuzzer targets
+// (fuzz/*_fuzzer.cpp) and by the normal suite, which replays the seed corpora and
+// every input a fuzzer once crashed on (fuzz/regressions/).
+
+#include <string_view>
+
+namespace seeker::fuzz {
+
+/// Loads `text` as a level file into a fresh headless world, then runs three frames of it.
+/// Load problems are expected; anything else that escapes is a finding. Returns whether the
+/// level loaded.
+bool LevelInput(std::string_view text);
+
+/// Checks and runs `text` as a scenario script against a fresh headless world with an
+/// in-memory store. Lines that would reach outside (a store file, a level outside the
+/// source tree) or run for long (more than a few hundred frames) are left out. Returns the
+/// run's exit code.
+int ScenarioInput(std::string_view text);
+
+}  // namespace seeker::fuzz

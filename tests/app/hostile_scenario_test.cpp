@@ -1,0 +1,123 @@
+// Scenario scripts and command lines as a hostile or careless hand writes them: each
+// is a bad line (or a refused run) that says where, and none brings the runner down.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/lib/scenario.h"
+
+namespace {
+
+using namespace seeker;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunScript(std::string_view script, ScenarioOptions options = {}) {
+  options.dataRoot = SourceTreeRoot();
+  std::ostringstream out, err;
+  const int code = RunScenarioText(script, "hostile.scenario", options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string Repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class HostileScenarioFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("hostile_scenario_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST(HostileScenario, ANumberTooLargeForADoubleIsABadLineWithItsColumn) {
+  const Outcome o = RunScript("expect-timescale 1\nset-timescale 1e400\n");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_THAT(o.err, HasSubstr("hostile.scenario:2: error: not a JSON value at column 15: the number 1e400 is too large"));
+  EXPECT_THAT(o.out, HasSubstr("\"line\":2,\"file\":\"hostile.scenario\",\"error\":\"not a JSON value at column 15"));
+  // Inside an array, the column is that of the number.
+  EXPECT_THAT(RunScript("set-timescale [1, 2e999]\n").err, HasSubstr(":1: error: not a JSON value at column 19:"));
+}
+
+TEST(HostileScenario, AnArgumentNestedDeepIsABadLineAfterTheOutputBeforeIt) {
+  // Some 50,000 arrays: a 100 KB line.
+  const Outcome o = RunScript("expect-timescale 1\nexpect-timescale " + Repeat("[", 50'000) + Repeat("]", 50'000) + "\n");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_THAT(o.out, HasSubstr("{\"line\":1,\"expect\":\"timeScale\",\"passed\":true"));
+  EXPECT_THAT(o.err, HasSubstr(":2: error: not a JSON value at column 274: values are nested deeper than 256 levels"));
+  // The depth limit holds for every command that reads a value.
+  EXPECT_THAT(RunScript("prefs-set key " + Repeat("[", 300) + Repeat("]", 300) + "\n").err,
+              HasSubstr("nested deeper than 256 levels"));
+}
+
+TEST(HostileScenario, EchoesOfHugeOrRawArgumentsAreCutAndEscaped) {
+  const Outcome huge = RunScript("frames x" + std::string(10'000'000, '7') + "\n");
+  EXPECT_EQ(huge.code, 1);
+  EXPECT_LT(huge.err.size(), 400u);
+  EXPECT_THAT(huge.err, HasSubstr("... (10000001 bytes)"));
+
+  const Outcome raw = RunScript("frames \x1b[2J\x01\xff\n");
+  EXPECT_EQ(raw.code, 1);
+  EXPECT_THAT(raw.err, AllOf(HasSubstr("\\x1b[2J\\x01\\xff"), Not(HasSubstr("\x1b"))));
+  EXPECT_THAT(RunScript("\x07nope 1\n").err, HasSubstr("unknown command \"\\x07nope\""));
+}
+
+TEST_F(HostileScenarioFiles, AFolderIsNoScenarioFile) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunScenario(dir_, {}, out, err), 2);
+  EXPECT_EQ(err.str(), dir_.string() + ": error: cannot read the scenario file: it is a folder\n");
+  EXPECT_THAT(out.str(), Not(HasSubstr("passed")));
+}
+
+TEST_F(HostileScenarioFiles, ADamagedStoreIsToldOnStderrAndTheRunGoesOn) {
+  const std::filesystem::path store = dir_ / "prefs.sqlite3";
+  std::ofstream(store) << "not a database at all, just words";
+  ScenarioOptions options;
+  options.prefsPath = store.string();
+  const Outcome o = RunScript("prefs-set coins 5\nprefs-expect coins 5\n", options);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_THAT(o.err, HasSubstr("[error] Preferences store " + store.string() + " is damaged (not a database file); "
+                               "moved it to " + store.string() + ".damaged-1"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "prefs.sqlite3.damaged-1"));
+
+  // The same for a store that a `prefs` line switches to.
+  std::ofstream(dir_ / "other.sqlite3") << "also not a database";
+  const Outcome line = RunScript("prefs " + (dir_ / "other.sqlite3").string() + "\nprefs-expect coins missing\n");
+  EXPECT_EQ(line.code, 0) << line.err;
+  EXPECT_THAT(line.err, HasSubstr("other.sqlite3 is damaged"));
+}
+
+TEST_F(HostileScenarioFiles, AStoreThatDoesNotOpenIsAProblemOfTheRunNotOfALine) {
+  ScenarioOptions options;
+  options.prefsPath = dir_.string();  // a folder
+  const Outcome o = RunScript("expect-timescale 1\nprefs-set coins 5\n", options);
+  EXPECT_EQ(o.code, 2);
+  EXPECT_THAT(o.err, HasSubstr("seeker: the run's preferences store (--prefs " + dir_.string() + ") does not open: "
+                               "Cannot open the preferences store at " + dir_.string()));
+  EXPECT_THAT(o.err, Not(HasSubstr("hostile.scenario:")));
+  EXPECT_THAT(o.out, HasSubstr("stopped: the preferences store does not open"));
+}
+
+}  // namespace
