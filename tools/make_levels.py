@@ -114,7 +114,7 @@ def spine():
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "levels")
     os.makedirs(root, exist_ok=True)
-    for name, level in [("spine", layout.apply(spine())), ("menu", layout.apply(menu.level(), table={}, controls={}))]:
+    for name, level in [("spine", layout.apply(spine())), ("menu", layout.apply(menu.level(), table=layout.MENU, controls={}))]:
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(level, f, indent=2)
             f.write("\n")

@@ -1,4 +1,4 @@
-// Every screen of the shipped level is usable at any window size: each button and
+// Every screen of the shipped levels is usable at any window size: each button and
 // label of a screen lies on the screen, and no two buttons of a screen overlap.
 
 #include <gtest/gtest.h>
@@ -19,7 +19,12 @@ struct Size {
   float width, height;
 };
 
-class ShippedScreens : public ::testing::TestWithParam<Size> {};
+struct Case {
+  const char* level;
+  Size size;
+};
+
+class ShippedScreens : public ::testing::TestWithParam<Case> {};
 
 void Widgets(const SceneObject& o, std::vector<const SceneObject*>& out) {
   if (!o.ActiveSelf()) return;
@@ -31,8 +36,8 @@ TEST_P(ShippedScreens, KeepEveryWidgetOnTheScreenAndButtonsApart) {
   WorldOptions options;
   options.dataRoot = SEEKER_SOURCE_DIR;
   World world(GameRegistry(), options);
-  world.LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
-  const Vector2 screen{GetParam().width, GetParam().height};
+  world.LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / GetParam().level);
+  const Vector2 screen{GetParam().size.width, GetParam().size.height};
   SceneObject* canvas = world.GetScene().FindPath("Canvas");
   ASSERT_NE(canvas, nullptr);
   int screens = 0;
@@ -61,15 +66,23 @@ TEST_P(ShippedScreens, KeepEveryWidgetOnTheScreenAndButtonsApart) {
         EXPECT_TRUE(apart) << buttons[i].first->Path() << " overlaps " << buttons[j].first->Path();
       }
   }
-  EXPECT_GE(screens, 5);
+  EXPECT_GE(screens, 5) << GetParam().level;
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ShippedScreens,
-                         ::testing::Values(Size{540, 960}, Size{720, 1280}, Size{360, 800}, Size{1280, 720},
-                                           Size{1080, 1080}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const char* level : {"spine.json", "menu.json"})
+    for (Size size : {Size{540, 960}, Size{720, 1280}, Size{360, 800}, Size{1280, 720}, Size{1080, 1080}})
+      cases.push_back({level, size});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ShippedScreens, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           const std::string level = info.param.level;
+                           return level.substr(0, level.find('.')) + "_" +
+                                  std::to_string(static_cast<int>(info.param.size.width)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.size.height));
                          });
 
 }  // namespace

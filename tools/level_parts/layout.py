@@ -34,7 +34,16 @@ SPINE = {
     "Canvas/Select/Left": rect((0.5, 0.5), (180, 180), (-420, -250)),
     "Canvas/Select/Right": rect((0.5, 0.5), (180, 180), (420, -250)),
     "Canvas/Select/Search": rect((0.5, 0.5), (700, 180), (0, 50)),
-    "Canvas/Select/Scan": rect((0.5, 0.5), (700, 180), (0, 280)),
+    "Canvas/Select/Scan": rect((0.5, 0.5), (340, 180), (-180, 280)),
+    # The camera feed's button beside Scan, the look choice below them, all above the banner.
+    "Canvas/Select/Camera": rect((0.5, 0.5), (340, 180), (180, 280)),
+    "Canvas/Select/Look": rect((0.5, 0.5), (960, 400), (0, 600)),
+    "Canvas/Select/Look/Caption": rect((0, 0), (0, 80), pivot=(0, 0), anchor_max=(1, 0)),
+    "Canvas/Select/Look/Gyro": rect((0, 0), (460, 140), (0, 90), pivot=(0, 0)),
+    "Canvas/Select/Look/Touch": rect((1, 0), (460, 140), (0, 90), pivot=(1, 0)),
+    # In the gyroscope button's place, which it replaces on a phone without one.
+    "Canvas/Select/Look/NoGyro": rect((0, 0), (460, 140), (0, 90), pivot=(0, 0)),
+    "Canvas/Select/Look/Controls": rect((0.5, 0), (600, 140), (0, 250), pivot=(0.5, 0)),
     "Canvas/Select/Best": rect((0, 0), (480, 200), (40, 40), pivot=(0, 0)),
     "Canvas/Select/Best/Caption": rect((0, 0), (0, 90), pivot=(0, 0), anchor_max=(1, 0)),
     "Canvas/Select/Best/Value": rect((0, 0), (0, 100), (0, 95), pivot=(0, 0), anchor_max=(1, 0)),
@@ -54,10 +63,103 @@ SPINE = {
     "Canvas/EndGame/Earn": rect((0.5, 0.5), (900, 120), (0, -120)),
     "Canvas/EndGame/Again": rect((0.5, 0.5), (600, 180), (0, 120)),
     "Canvas/EndGame/Menu": rect((0.5, 0.5), (600, 180), (0, 350)),
+    "Canvas/EndGame/MainMenu": rect((0.5, 0.5), (600, 180), (0, 580)),
+    # The scanner: the level's picture behind everything, the gauge under the title, the
+    # effects and the creatures at the centre (their tweens move and scale them from there),
+    # the three effect buttons in a row (each one's fill is its cooldown) above Back.
+    **{f"Canvas/Scanner/{group}/{name}": stretch()
+       for group in ("Backgrounds", "BackgroundsInverse") for name in ("Forest", "Harbour", "Castle")},
     "Canvas/Scanner/Title": rect((0.5, 0), (900, 140), (0, 360)),
+    "Canvas/Scanner/Gauge": rect((0.5, 0), (900, 60), (0, 480)),
+    "Canvas/Scanner/Effect1": rect((0.5, 0.5), (600, 600), (0, -60)),
+    "Canvas/Scanner/Effect2": rect((0.5, 0.5), (600, 600), (0, -60)),
+    "Canvas/Scanner/Effect3": stretch(),
+    **{f"Canvas/Scanner/Items/Creature{i}": rect((0.5, 0.5), (300, 300), (0, -60)) for i in range(6)},
+    "Canvas/Scanner/Effect1Button": rect((0.5, 1), (300, 200), (-340, -570)),
+    "Canvas/Scanner/Effect2Button": rect((0.5, 1), (300, 200), (0, -570)),
+    "Canvas/Scanner/Effect3Button": rect((0.5, 1), (300, 200), (340, -570)),
     "Canvas/Scanner/Back": rect((0.5, 1), (600, 180), (0, -300)),
+    # The camera feed's image with Start and Stop under it.
+    "Canvas/CameraFeed/Title": rect((0.5, 0), (900, 140), (0, 360)),
+    "Canvas/CameraFeed/Feed": rect((0.5, 0.5), (800, 800), (0, -40)),
+    "Canvas/CameraFeed/Start": rect((0.5, 0.5), (380, 160), (-200, 470)),
+    "Canvas/CameraFeed/Stop": rect((0.5, 0.5), (380, 160), (200, 470)),
+    "Canvas/CameraFeed/Back": rect((0.5, 1), (600, 180), (0, -300)),
+    # The control-scheme panel, a screen of its own.
+    "Canvas/Controls/Title": rect((0.5, 0), (900, 140), (0, 360)),
+    "Canvas/Controls/Simple": rect((0.5, 0.5), (700, 180), (0, -100)),
+    "Canvas/Controls/Accelerometer": rect((0.5, 0.5), (700, 180), (0, 130)),
+    "Canvas/Controls/Close": rect((0.5, 0.5), (600, 180), (0, 360)),
+    # Touch look takes the drags on the rest of the screen.
+    "Canvas/TouchLook": stretch(),
     # Bottom-left, above where a banner goes.
     "Canvas/JoyStick": rect((0, 1), (420, 420), (60, -260), pivot=(0, 1)),
+}
+
+# The main menu level: the menu, its dialogs and the shop, each dialog clear of the
+# buttons of the screen under it.
+MENU = {
+    "Loading/Overlay": stretch(),
+    "Loading/Overlay/Label": rect((0.5, 0.5), (900, 200)),
+    "Canvas/Menu/Title": rect((0.5, 0), (900, 160), (0, 360)),
+    "Canvas/Menu/Currency": rect((1, 0), (480, 200), (-40, 40), pivot=(1, 0)),
+    "Canvas/Menu/Currency/Caption": rect((0, 0), (0, 90), pivot=(0, 0), anchor_max=(1, 0)),
+    "Canvas/Menu/Currency/Value": rect((0, 0), (0, 100), (0, 95), pivot=(0, 0), anchor_max=(1, 0)),
+    "Canvas/Menu/Play": rect((0.5, 0.5), (700, 180), (0, -380)),
+    "Canvas/Menu/OpenShop": rect((0.5, 0.5), (700, 180), (0, -170)),
+    # The time-based rewards side by side: caption, time left, and the fill of the wait.
+    **{k: v for side, name in ((-240, "Gift"), (240, "Film")) for k, v in {
+        f"Canvas/Menu/{name}": rect((0.5, 0.5), (440, 200), (side, 80)),
+        f"Canvas/Menu/{name}/Caption": rect((0, 0), (0, 100), (0, 10), pivot=(0, 0), anchor_max=(1, 0)),
+        f"Canvas/Menu/{name}/Timer": rect((0, 0), (0, 60), (0, 110), pivot=(0, 0), anchor_max=(1, 0)),
+        f"Canvas/Menu/{name}/Fill": rect((0, 1), (0, 20), pivot=(0, 1), anchor_max=(1, 1)),
+        f"Canvas/Menu/{name}/Effect": stretch(),
+    }.items()},
+    # The lock items in a row, each lock's overlay over its item; the shared overlays over the
+    # global one (the Crown); the multiplier just above the row.
+    "Canvas/Menu/Locks": rect((0.5, 0.5), (960, 200), (0, 360)),
+    **{k: v for x, name in ((0, "Hat"), (330, "Cape"), (660, "Crown")) for k, v in {
+        f"Canvas/Menu/Locks/{name}": rect((0, 0), (300, 200), (x, 0), pivot=(0, 0)),
+        f"Canvas/Menu/Locks/{name}/Caption": stretch(),
+    }.items()},
+    "Canvas/Menu/Locks/Hat/Lock": stretch(),
+    "Canvas/Menu/Locks/Cape/Lock": stretch(),
+    "Canvas/Menu/Locks/SimpleLock": rect((0, 0), (300, 200), (660, 0), pivot=(0, 0)),
+    "Canvas/Menu/Locks/ShopLock": rect((0, 0), (300, 200), (660, 0), pivot=(0, 0)),
+    "Canvas/Menu/Locks/Multiplier": rect((0.5, 0), (960, 60), (0, -10), pivot=(0.5, 1)),
+    "Canvas/Menu/Locks/Multiplier/Value": stretch(),
+    "Canvas/Menu/Link": rect((0.5, 0.5), (380, 140), (-200, 590)),
+    "Canvas/Menu/StoreLink": rect((0.5, 0.5), (380, 140), (200, 590)),
+    "Canvas/RewardDialog/Amount": rect((0.5, 0.5), (900, 160), (0, -200)),
+    "Canvas/RewardDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
+    "Canvas/RewardDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
+    "Canvas/SimpleLockDialog/Text": rect((0.5, 0.5), (900, 160), (0, -200)),
+    "Canvas/SimpleLockDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
+    "Canvas/SimpleLockDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
+    "Canvas/ShopLockDialog/Price": rect((0.5, 0.5), (900, 120), (0, -300)),
+    "Canvas/ShopLockDialog/BuyPrice": rect((0.5, 0.5), (900, 120), (0, -170)),
+    "Canvas/ShopLockDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
+    "Canvas/ShopLockDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
+    # The shop: a row per item (caption, price and quantity; Buy and Use at its right), its own
+    # purchase dialog below the rows, Close at the bottom.
+    "Canvas/Shop/Currency": rect((1, 0), (480, 200), (-40, 40), pivot=(1, 0)),
+    "Canvas/Shop/Currency/Caption": rect((0, 0), (0, 90), pivot=(0, 0), anchor_max=(1, 0)),
+    "Canvas/Shop/Currency/Value": rect((0, 0), (0, 100), (0, 95), pivot=(0, 0), anchor_max=(1, 0)),
+    **{k: v for y, name in ((-350, "Potion"), (0, "Shield")) for k, v in {
+        f"Canvas/Shop/{name}": rect((0.5, 0.5), (960, 300), (0, y)),
+        f"Canvas/Shop/{name}/Caption": rect((0, 0), (300, 140), pivot=(0, 0)),
+        f"Canvas/Shop/{name}/Price": rect((0, 0), (300, 70), (0, 150), pivot=(0, 0)),
+        f"Canvas/Shop/{name}/Quantity": rect((0, 0), (300, 70), (0, 220), pivot=(0, 0)),
+        f"Canvas/Shop/{name}/Lock": stretch(),
+        f"Canvas/Shop/{name}/Buy": rect((1, 0.5), (300, 200), (-330, 0), pivot=(1, 0.5)),
+        f"Canvas/Shop/{name}/Use": rect((1, 0.5), (300, 200), (0, 0), pivot=(1, 0.5)),
+    }.items()},
+    "Canvas/Shop/EntryLock": rect((0.5, 0.5), (960, 200), (0, 250)),
+    "Canvas/Shop/Dialog": rect((0.5, 0.5), (960, 300), (0, 400)),
+    "Canvas/Shop/Dialog/Price": rect((0, 0), (0, 120), pivot=(0, 0), anchor_max=(1, 0)),
+    "Canvas/Shop/Dialog/Yes": rect((0, 1), (460, 160), pivot=(0, 1)),
+    "Canvas/Shop/Dialog/Close": rect((1, 1), (460, 160), pivot=(1, 1)),
+    "Canvas/Shop/Close": rect((0.5, 1), (600, 180), (0, -300)),
 }
 
 # Extra components that the window's controls need, by object path.

@@ -8,7 +8,7 @@ SHOP = "Shop:ShopController"
 LINK = "https://example.org/seeker"
 
 
-def _timed(name, index, reward_type):
+def _timed(name, index, reward_type, caption):
     return obj(name, [
         comp("TimeBasedItem", itemIndex=index, rewardType=reward_type, timeBetweenOperations=3600.0,
              timeIndicator=f"Canvas/Menu/{name}/Fill:FillSprite",
@@ -17,6 +17,7 @@ def _timed(name, index, reward_type):
         comp("Button", onClick=[{"target": f"Canvas/Menu/{name}:TimeBasedItem", "operation": "ShowUserDialog",
                                  "arguments": []}]),
     ], children=[
+        label("Caption", caption),
         obj("Fill", [comp("FillSprite", fillAmount=0.0)]),
         obj("Effect", active=False),
         label("Timer", ""),
@@ -126,8 +127,8 @@ def level():
                 ]),
                 button("OpenShop", (SHOP, "ShowShop")),
                 obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
-                _timed("Gift", 0, "Free"),
-                _timed("Film", 1, "Video"),
+                _timed("Gift", 0, "Free", "Free gift"),
+                _timed("Film", 1, "Video", "Watch for coins"),
                 obj("Locks", [comp("ListOfList", listItems=[
                     "Canvas/Menu/Locks/Hat:ListItem", "Canvas/Menu/Locks/Cape:ListItem",
                     "Canvas/Menu/Locks/Crown:ListItem"])], children=[
