@@ -118,14 +118,15 @@ def level():
             obj("Embers", [comp("ParticleSystem", emissionRate=5.0, lifetime=3.0, speed=0.5, maxParticles=32)]),
         ]),
         obj("Canvas", children=[
-            obj("Menu", children=[
+            # The shop takes the whole screen: the menu steps aside while it is open.
+            obj("Menu", [comp("ActiveSwitch", target="Canvas/Menu")], children=[
                 label("Title", "Seeker"),
                 obj("Play", [
                     comp("LoadLevelOnClickAsync", levelName="spine"),
                     comp("Button", onClick=[{"target": "Canvas/Menu/Play:LoadLevelOnClickAsync",
                                              "operation": "OnClick", "arguments": []}]),
                 ]),
-                button("OpenShop", (SHOP, "ShowShop")),
+                button("OpenShop", (SHOP, "ShowShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOff")),
                 obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
                 _timed("Gift", 0, "Free", "Free gift"),
                 _timed("Film", 1, "Video", "Watch for coins"),
@@ -179,7 +180,7 @@ def level():
                     button("Yes", (SHOP, "DialogYes")),
                     button("Close", (SHOP, "CloseDialog")),
                 ]),
-                button("Close", (SHOP, "CloseShop")),
+                button("Close", (SHOP, "CloseShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOn")),
             ]),
         ]),
     ]

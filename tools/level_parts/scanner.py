@@ -19,9 +19,11 @@ def tween(kind, enabled=False, **fields):
     return c
 
 
-def effect_button(name, operation):
+def effect_button(name, operation, caption):
     b = button(name, (G2D, operation))
     b["components"].append(comp("FillSprite", fillAmount=1.0))
+    # A label of its own, drawn over the cooldown fill.
+    b["children"] = [label("Caption", caption)]
     return b
 
 
@@ -48,9 +50,9 @@ def screen():
         obj("Effect3", [tween("TweenScale", duration=0.3, **{"from": [1.1, 1.1, 1.0], "to": [1.0, 1.0, 1.0]})]),
         obj("Items", children=items),
         obj("Thump", position=[0.0, 300.0, 0.0]),
-        effect_button("Effect1Button", "BtnEffect1"),
-        effect_button("Effect2Button", "BtnEffect2"),
-        effect_button("Effect3Button", "BtnEffect3"),
+        effect_button("Effect1Button", "BtnEffect1", "Sweep"),
+        effect_button("Effect2Button", "BtnEffect2", "Wave"),
+        effect_button("Effect3Button", "BtnEffect3", "Pulse"),
         button("Back", ("Canvas/Scanner:ActiveSwitch", "SwitchOff"), ("ScannerAudio:AudioPlayer2", "StopLoopSound", ""),
                (SELECT, "ShowSelect")),
     ])
