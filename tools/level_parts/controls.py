@@ -1,7 +1,7 @@
 """How the player looks around in a search game: the gyroscope or touch choice
 on the selection screen, the control-scheme panel, the settings holder, and
 the gyroscope controller on the player's view."""
-from level_parts.common import obj, comp, label, button
+from level_parts.common import obj, comp, label, button, SELECT
 
 CHECKER = "Game:GyroChecker"
 CHOOSER = "Settings:ControlsChooser"
@@ -30,7 +30,8 @@ def select_look():
         button("Gyro", (CHECKER, "SelectGyro")),
         button("Touch", (CHECKER, "SelectTouch")),
         label("NoGyro", "This phone has no gyroscope: look around by touch", active=False),
-        button("Controls", (CHOOSER, "OpenControlsChooser")),
+        # The panel is a screen of its own: the selection steps aside while it is open.
+        button("Controls", (CHOOSER, "OpenControlsChooser"), (SELECT, "CloseSelect")),
     ])
 
 
@@ -40,7 +41,7 @@ def panel():
         label("Title", "Controls"),
         button("Simple", (CHOOSER, "SelectSimpleControls")),
         button("Accelerometer", (CHOOSER, "SelectAcceleration")),
-        button("Close", (CHOOSER, "CloseControlsChooser")),
+        button("Close", (CHOOSER, "CloseControlsChooser"), (SELECT, "ShowSelect")),
     ])
 
 

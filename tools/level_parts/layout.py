@@ -78,7 +78,7 @@ SPINE = {
     "Canvas/Scanner/Effect1Button": rect((0.5, 1), (300, 200), (-340, -570)),
     "Canvas/Scanner/Effect2Button": rect((0.5, 1), (300, 200), (0, -570)),
     "Canvas/Scanner/Effect3Button": rect((0.5, 1), (300, 200), (340, -570)),
-    **{f"Canvas/Scanner/Effect{i}Button/Caption": stretch() for i in (1, 2, 3)},
+    **{f"Canvas/Scanner/Effect{i}Button/Caption": rect((0, 0.5), (0, 100), anchor_max=(1, 0.5)) for i in (1, 2, 3)},
     "Canvas/Scanner/Back": rect((0.5, 1), (600, 180), (0, -300)),
     # The camera feed's image with Start and Stop under it.
     "Canvas/CameraFeed/Title": rect((0.5, 0), (900, 140), (0, 360)),
