@@ -97,50 +97,50 @@ SPINE = {
     "Canvas/JoyStick": rect((0, 1), (420, 420), (60, -260), pivot=(0, 1)),
 }
 
-# The main menu level: the menu, its dialogs and the shop, each dialog clear of the
-# buttons of the screen under it.
+# The main menu level: the menu in the upper part of the screen, its dialogs (opened over it)
+# in the lower part that it leaves free, above the banner; the shop is a screen of its own.
 MENU = {
     "Loading/Overlay": stretch(),
     "Loading/Overlay/Label": rect((0.5, 0.5), (900, 200)),
-    "Canvas/Menu/Title": rect((0.5, 0), (900, 160), (0, 360)),
+    "Canvas/Menu/Title": rect((0.5, 0), (900, 140), (0, 320)),
     "Canvas/Menu/Currency": rect((1, 0), (480, 200), (-40, 40), pivot=(1, 0)),
     "Canvas/Menu/Currency/Caption": rect((0, 0), (0, 90), pivot=(0, 0), anchor_max=(1, 0)),
     "Canvas/Menu/Currency/Value": rect((0, 0), (0, 100), (0, 95), pivot=(0, 0), anchor_max=(1, 0)),
-    "Canvas/Menu/Play": rect((0.5, 0.5), (700, 180), (0, -380)),
-    "Canvas/Menu/OpenShop": rect((0.5, 0.5), (700, 180), (0, -170)),
+    "Canvas/Menu/Play": rect((0.5, 0.5), (700, 150), (0, -465)),
+    "Canvas/Menu/OpenShop": rect((0.5, 0.5), (700, 150), (0, -295)),
     # The time-based rewards side by side: caption, time left, and the fill of the wait.
     **{k: v for side, name in ((-240, "Gift"), (240, "Film")) for k, v in {
-        f"Canvas/Menu/{name}": rect((0.5, 0.5), (440, 200), (side, 80)),
-        f"Canvas/Menu/{name}/Caption": rect((0, 0), (0, 100), (0, 10), pivot=(0, 0), anchor_max=(1, 0)),
-        f"Canvas/Menu/{name}/Timer": rect((0, 0), (0, 60), (0, 110), pivot=(0, 0), anchor_max=(1, 0)),
+        f"Canvas/Menu/{name}": rect((0.5, 0.5), (440, 180), (side, -100)),
+        f"Canvas/Menu/{name}/Caption": rect((0, 0), (0, 90), (0, 10), pivot=(0, 0), anchor_max=(1, 0)),
+        f"Canvas/Menu/{name}/Timer": rect((0, 0), (0, 56), (0, 100), pivot=(0, 0), anchor_max=(1, 0)),
         f"Canvas/Menu/{name}/Fill": rect((0, 1), (0, 20), pivot=(0, 1), anchor_max=(1, 1)),
         f"Canvas/Menu/{name}/Effect": stretch(),
     }.items()},
     # The lock items in a row, each lock's overlay over its item; the shared overlays over the
     # global one (the Crown); the multiplier just above the row.
-    "Canvas/Menu/Locks": rect((0.5, 0.5), (960, 200), (0, 360)),
+    "Canvas/Menu/Locks": rect((0.5, 0.5), (960, 170), (0, 155)),
     **{k: v for x, name in ((0, "Hat"), (330, "Cape"), (660, "Crown")) for k, v in {
-        f"Canvas/Menu/Locks/{name}": rect((0, 0), (300, 200), (x, 0), pivot=(0, 0)),
+        f"Canvas/Menu/Locks/{name}": rect((0, 0), (300, 170), (x, 0), pivot=(0, 0)),
         f"Canvas/Menu/Locks/{name}/Caption": stretch(),
     }.items()},
     "Canvas/Menu/Locks/Hat/Lock": stretch(),
     "Canvas/Menu/Locks/Cape/Lock": stretch(),
-    "Canvas/Menu/Locks/SimpleLock": rect((0, 0), (300, 200), (660, 0), pivot=(0, 0)),
-    "Canvas/Menu/Locks/ShopLock": rect((0, 0), (300, 200), (660, 0), pivot=(0, 0)),
+    "Canvas/Menu/Locks/SimpleLock": rect((0, 0), (300, 170), (660, 0), pivot=(0, 0)),
+    "Canvas/Menu/Locks/ShopLock": rect((0, 0), (300, 170), (660, 0), pivot=(0, 0)),
     "Canvas/Menu/Locks/Multiplier": rect((0.5, 0), (960, 60), (0, -10), pivot=(0.5, 1)),
     "Canvas/Menu/Locks/Multiplier/Value": stretch(),
-    "Canvas/Menu/Link": rect((0.5, 0.5), (380, 140), (-200, 590)),
-    "Canvas/Menu/StoreLink": rect((0.5, 0.5), (380, 140), (200, 590)),
-    "Canvas/RewardDialog/Amount": rect((0.5, 0.5), (900, 160), (0, -200)),
-    "Canvas/RewardDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
-    "Canvas/RewardDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
-    "Canvas/SimpleLockDialog/Text": rect((0.5, 0.5), (900, 160), (0, -200)),
-    "Canvas/SimpleLockDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
-    "Canvas/SimpleLockDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
-    "Canvas/ShopLockDialog/Price": rect((0.5, 0.5), (900, 120), (0, -300)),
-    "Canvas/ShopLockDialog/BuyPrice": rect((0.5, 0.5), (900, 120), (0, -170)),
-    "Canvas/ShopLockDialog/Yes": rect((0.5, 0.5), (400, 180), (-220, 0)),
-    "Canvas/ShopLockDialog/Close": rect((0.5, 0.5), (400, 180), (220, 0)),
+    "Canvas/Menu/Link": rect((0.5, 0.5), (380, 110), (-200, 315)),
+    "Canvas/Menu/StoreLink": rect((0.5, 0.5), (380, 110), (200, 315)),
+    "Canvas/RewardDialog/Amount": rect((0.5, 0.5), (900, 140), (0, 480)),
+    "Canvas/RewardDialog/Yes": rect((0.5, 0.5), (400, 160), (-220, 680)),
+    "Canvas/RewardDialog/Close": rect((0.5, 0.5), (400, 160), (220, 680)),
+    "Canvas/SimpleLockDialog/Text": rect((0.5, 0.5), (900, 140), (0, 480)),
+    "Canvas/SimpleLockDialog/Yes": rect((0.5, 0.5), (400, 160), (-220, 680)),
+    "Canvas/SimpleLockDialog/Close": rect((0.5, 0.5), (400, 160), (220, 680)),
+    "Canvas/ShopLockDialog/Price": rect((0.5, 0.5), (900, 100), (0, 420)),
+    "Canvas/ShopLockDialog/BuyPrice": rect((0.5, 0.5), (900, 100), (0, 520)),
+    "Canvas/ShopLockDialog/Yes": rect((0.5, 0.5), (400, 160), (-220, 680)),
+    "Canvas/ShopLockDialog/Close": rect((0.5, 0.5), (400, 160), (220, 680)),
     # The shop: a row per item (caption, price and quantity; Buy and Use at its right), its own
     # purchase dialog below the rows, Close at the bottom.
     "Canvas/Shop/Currency": rect((1, 0), (480, 200), (-40, 40), pivot=(1, 0)),
