@@ -69,6 +69,52 @@ TEST_P(ShippedScreens, KeepEveryWidgetOnTheScreenAndButtonsApart) {
   EXPECT_GE(screens, 5) << GetParam().level;
 }
 
+// Screens that open over another one, which stays on screen and pressable beneath them.
+struct Overlay {
+  const char* level;
+  const char* over;
+  const char* under;
+};
+constexpr Overlay kOverlays[] = {
+    {"menu.json", "Canvas/RewardDialog", "Canvas/Menu"},
+    {"menu.json", "Canvas/SimpleLockDialog", "Canvas/Menu"},
+    {"menu.json", "Canvas/ShopLockDialog", "Canvas/Menu"},
+    {"menu.json", "Canvas/Shop/Dialog", "Canvas/Shop"},
+};
+
+std::vector<std::pair<const SceneObject*, ScreenRect>> ButtonsOf(const SceneObject& screen, Vector2 size) {
+  std::vector<const SceneObject*> widgets;
+  for (const SceneObject* child : screen.Children()) Widgets(*child, widgets);
+  std::vector<std::pair<const SceneObject*, ScreenRect>> buttons;
+  for (const SceneObject* w : widgets)
+    if (w->GetComponent<Button>()) buttons.emplace_back(w, LayoutRectOf(*w, size));
+  return buttons;
+}
+
+TEST_P(ShippedScreens, KeepADialogsButtonsClearOfTheScreenUnderIt) {
+  WorldOptions options;
+  options.dataRoot = SEEKER_SOURCE_DIR;
+  World world(GameRegistry(), options);
+  world.LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / GetParam().level);
+  const Vector2 screen{GetParam().size.width, GetParam().size.height};
+  for (const Overlay& o : kOverlays) {
+    if (std::string(o.level) != GetParam().level) continue;
+    const SceneObject* over = world.GetScene().FindPath(o.over);
+    const SceneObject* under = world.GetScene().FindPath(o.under);
+    ASSERT_NE(over, nullptr) << o.over;
+    ASSERT_NE(under, nullptr) << o.under;
+    const auto top = ButtonsOf(*over, screen);
+    EXPECT_FALSE(top.empty()) << o.over;
+    for (const auto& [a, ra] : top)
+      for (const auto& [b, rb] : ButtonsOf(*under, screen)) {
+        if (b->Path().rfind(std::string(o.over) + "/", 0) == 0) continue;  // the dialog's own
+        const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x || ra.y + ra.height <= rb.y ||
+                           rb.y + rb.height <= ra.y;
+        EXPECT_TRUE(apart) << a->Path() << " overlaps " << b->Path();
+      }
+  }
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const char* level : {"spine.json", "menu.json"})
