@@ -123,6 +123,14 @@ MENU = {
         f"Canvas/Menu/Locks/{name}": rect((0, 0), (300, 170), (x, 0), pivot=(0, 0)),
         f"Canvas/Menu/Locks/{name}/Caption": stretch(),
     }.items()},
+    # Each overlay's label along the bottom of what it covers.
+    **{f"{path}/Label": rect((0, 1), (0, 50), pivot=(0, 1), anchor_max=(1, 1)) for path in (
+        "Canvas/Menu/Locks/Hat/Lock", "Canvas/Menu/Locks/Cape/Lock", "Canvas/Menu/Locks/SimpleLock",
+        "Canvas/Menu/Locks/ShopLock")},
+    # Under the row's Buy and Use.
+    "Canvas/Shop/Potion/Lock/Label": rect((1, 1), (630, 50), pivot=(1, 1)),
+    "Canvas/Shop/Shield/Lock/Label": rect((1, 1), (630, 50), pivot=(1, 1)),
+    "Canvas/Shop/EntryLock/Label": stretch(),
     "Canvas/Menu/Locks/Hat/Lock": stretch(),
     "Canvas/Menu/Locks/Cape/Lock": stretch(),
     "Canvas/Menu/Locks/SimpleLock": rect((0, 0), (300, 170), (660, 0), pivot=(0, 0)),
@@ -155,7 +163,7 @@ MENU = {
         f"Canvas/Shop/{name}/Buy": rect((1, 0.5), (300, 200), (-330, 0), pivot=(1, 0.5)),
         f"Canvas/Shop/{name}/Use": rect((1, 0.5), (300, 200), (0, 0), pivot=(1, 0.5)),
     }.items()},
-    "Canvas/Shop/EntryLock": rect((0.5, 0.5), (960, 200), (0, 250)),
+    "Canvas/Shop/EntryLock": rect((0.5, 0.5), (960, 90), (0, 200)),
     "Canvas/Shop/Dialog": rect((0.5, 0.5), (960, 300), (0, 400)),
     "Canvas/Shop/Dialog/Price": rect((0, 0), (0, 120), pivot=(0, 0), anchor_max=(1, 0)),
     "Canvas/Shop/Dialog/Yes": rect((0, 1), (460, 160), pivot=(0, 1)),

@@ -29,7 +29,7 @@ def _lock(name, lock_type, global_lock, opens):
     children = [label("Caption", name)]
     if not global_lock:
         fields["localLockUI"] = f"Canvas/Menu/Locks/{name}/Lock"
-        children.append(obj("Lock", active=False))
+        children.append(obj("Lock", active=False, children=[label("Label", "Locked")]))
     return obj(name, [
         comp("LockItem", **fields),
         comp("ListItem", lockItem=f"Canvas/Menu/Locks/{name}:LockItem"),
@@ -53,7 +53,7 @@ def _shop_row(name):
         label("Caption", name),
         label("Price", ""),
         label("Quantity", ""),
-        obj("Lock", active=False),
+        obj("Lock", active=False, children=[label("Label", "Sold out")]),
         button("Buy", (f"Shop/{name}:ShopItem", "ShowDialog")),
         button("Use", (f"Shop/{name}:ShopItem", "UseItem")),
     ])
@@ -138,8 +138,8 @@ def level():
                     # The one global lock: the current lock item from its start, behind the shared overlay.
                     _lock("Crown", "Shop", True, [(ECONOMY, "ClearLockItem"),
                                                   ("Canvas/Menu/Locks/Crown:LockItem", "ShowLockDialog")]),
-                    obj("SimpleLock", active=False),
-                    obj("ShopLock", active=False),
+                    obj("SimpleLock", active=False, children=[label("Label", "Locked")]),
+                    obj("ShopLock", active=False, children=[label("Label", "Locked")]),
                     obj("Multiplier", active=False, children=[label("Value", "")]),
                 ]),
                 obj("Link", [
@@ -174,7 +174,7 @@ def level():
                 obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
                 _shop_row("Potion"),
                 _shop_row("Shield"),
-                obj("EntryLock", active=False),
+                obj("EntryLock", active=False, children=[label("Label", "Bonus: buy a potion to unlock")]),
                 obj("Dialog", active=False, children=[
                     label("Price", ""),
                     button("Yes", (SHOP, "DialogYes")),
