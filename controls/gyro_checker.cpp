@@ -2,6 +2,7 @@
 
 #include "controls/gyro_controller.h"
 #include "core/devices.h"
+#include "core/physics.h"
 #include "core/ui.h"
 #include "search/royal_game.h"
 
@@ -9,16 +10,11 @@ namespace seeker {
 
 namespace {
 
-// The choice's tap receivers: its collider (a component of a type named
-// "...Collider", or derived from one) and, on the canvas, its button.
+// The choice's tap receivers: its collider and, on the canvas, its button.
 void ShutTaps(SceneObject& choice) {
   for (const auto& c : choice.Components()) {
     if (!c->IsAlive()) continue;
-    for (const ComponentType* t = &c->GetType(); t; t = t->Base())
-      if (t->Name().ends_with("Collider")) {
-        c->SetEnabled(false);
-        break;
-      }
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->SetEnabled(false);
     if (auto* button = dynamic_cast<Button*>(c.get())) button->SetInteractable(false);
   }
 }

@@ -1,13 +1,18 @@
 #include "fuzz/fuzz_inputs.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/lib/registry.h"
 #include "app/lib/scenario.h"
+#include "core/clock.h"
 #include "core/log.h"
+#include "core/stored_moment.h"
+#include "economy/time_based_item.h"
 #include "host/level_loader.h"
+#include "host/wall_clock.h"
 #include "host/world.h"
 
 namespace seeker::fuzz {
@@ -86,6 +91,22 @@ int ScenarioInput(std::string_view text) {
   options.prefsPath = ":memory:";
   std::ostringstream out, err;
   return RunScenarioText(script, "fuzz.scenario", options, out, err);
+}
+
+bool MomentInput(std::string_view text) {
+  Quiet();
+  static const std::unique_ptr<SettableWallClock> clock = [] {
+    auto c = std::make_unique<SettableWallClock>();
+    c->SetZone("Europe/Berlin");
+    return c;
+  }();
+  if (std::optional<DecodedMoment> m = DecodeStoredMoment(text); m && m->local) {
+    const std::optional<DecodedMoment> again = DecodeStoredMoment(EncodeStoredMoment(m->ticks));
+    if (!again || !again->local || again->ticks != m->ticks) std::abort();
+  }
+  const std::optional<LocalDateTime> read = ReadStoredMoment(clock.get(), text);
+  if (read && (read->ticks < 0 || read->ticks > kMaxDateTimeTicks)) std::abort();
+  return read.has_value();
 }
 
 }  // namespace seeker::fuzz

@@ -18,4 +18,10 @@ bool LevelInput(std::string_view text);
 /// run's exit code.
 int ScenarioInput(std::string_view text);
 
+/// Reads `text` as the stored moment of a time-based reward, as the reward does on a
+/// device in a zone with daylight-saving changes. A decodable local moment must encode
+/// back to text that decodes to it; a moment the reward accepts must lie in the range of
+/// dates. A broken rule aborts (a finding). Returns whether the reward accepts the text.
+bool MomentInput(std::string_view text);
+
 }  // namespace seeker::fuzz

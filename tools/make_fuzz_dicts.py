@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the fuzz targets' dictionaries (fuzz/level.dict, fuzz/scenario.dict): the words
+"""Writes the fuzz targets' dictionaries (fuzz/level.dict, fuzz/scenario.dict, fuzz/moment.dict): the words
 a fuzzer would take long to guess. Run from anywhere; commit the output.
 
 The words come from the sources and the shipped files: every component type, field and
@@ -76,6 +76,11 @@ def main():
         ".active", ".enabled", ".activeInHierarchy"}
     scenario |= {s for s in strings if "/" in s}  # object paths
     write("scenario.dict", scenario, "Scenario scripts: commands, type, field and operation names, paths.")
+
+    # Stored moments: decimal 64-bit values; the edges of the local bit, of 2^62 and of the date range.
+    moment = {"-", "0", "9", "-9223372036854775808", "9223372036854775807", "-8584464835854775808",
+              "4611686018427387904", "4611686018427387903", "3155378975999999999", "864000000000", "+", " "}
+    write("moment.dict", moment, "Stored moments of time-based rewards: decimal 64-bit values and their edges.")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "controls/gyro_checker.h"
 #include "controls/gyro_controller.h"
 #include "core/log.h"
+#include "core/physics.h"
 #include "core/program_state.h"
 #include "core/ui.h"
 #include "host/gyroscope.h"
@@ -77,6 +78,7 @@ TEST_F(Controls, WithoutAGyroscopeTheChoiceIsShutAndTheNoticeShows) {
   auto& checker = scene.CreateObject("Game").AddComponent<GyroChecker>();
   SceneObject& choice = scene.CreateObject("Gyro");
   auto& button = choice.AddComponent<Button>();
+  auto& collider = choice.AddComponent<BoxCollider>();
   SceneObject& notice = scene.CreateObject("NoGyro");
   notice.SetActive(false);
   SceneObject& view = scene.CreateObject("View");
@@ -89,6 +91,7 @@ TEST_F(Controls, WithoutAGyroscopeTheChoiceIsShutAndTheNoticeShows) {
   scene.EndBatch();
   scene.Frame(0.1f);
   EXPECT_TRUE(notice.ActiveSelf());
+  EXPECT_FALSE(collider.Enabled()) << "the choice can no longer be tapped";
   EXPECT_FALSE(button.Interactable());
   EXPECT_FALSE(button.Click());
   EXPECT_FALSE(checker.IsGyro());

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Input {
-  std::string target;  // "level" or "scenario"
+  std::string target;  // "level", "scenario" or "moment"
   fs::path file;
   bool shipped;  // a level or scenario of the game's own, which must load and pass
 };
@@ -33,6 +33,7 @@ std::vector<Input> Inputs() {
       {"level", root / "fuzz" / "regressions" / "level", false},
       {"scenario", root / "tests" / "scenarios", true},
       {"scenario", root / "fuzz" / "regressions" / "scenario", false},
+      {"moment", root / "fuzz" / "regressions" / "moment", false},
   };
   std::vector<Input> inputs;
   for (const Input& folder : folders)
@@ -53,9 +54,11 @@ TEST_P(FuzzInput, RunsThroughItsTargetCleanly) {
   if (GetParam().target == "level") {
     const bool loaded = seeker::fuzz::LevelInput(text.str());
     if (GetParam().shipped) EXPECT_TRUE(loaded);
-  } else {
+  } else if (GetParam().target == "scenario") {
     const int code = seeker::fuzz::ScenarioInput(text.str());
     if (GetParam().shipped) EXPECT_EQ(code, 0);
+  } else {
+    seeker::fuzz::MomentInput(text.str());
   }
 }
 
