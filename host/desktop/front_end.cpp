@@ -428,7 +428,10 @@ DesktopFrontEnd::~DesktopFrontEnd() {
   SDL_Quit();
 }
 
-void DesktopFrontEnd::ForgetWorld() { impl_->scene->ForgetTextures(); }
+void DesktopFrontEnd::ForgetWorld() {
+  impl_->scene->ForgetTextures();
+  impl_->screen->ForgetTextures();
+}
 
 Vector2 DesktopFrontEnd::ScreenSize() const { return impl_->Size(); }
 
