@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/render.h"
 #include "host/desktop/front_end.h"
+#include "search/royal_select.h"
 #include "tests/support/running_spine.h"
 
 extern char** environ;
@@ -61,6 +62,8 @@ void BM_WindowFrameSpine720x1280(benchmark::State& state) {
   auto window = OpenWindow(state);
   if (!window) return;
   testing::RunningSpine spine(1e9f);
+  // As a player sees the search: the selection screen gone, the game's own widgets on top.
+  RoyalSelect::Instance->CloseSelect();
   RunFrames(state, *window, spine.world);
 }
 BENCHMARK(BM_WindowFrameSpine720x1280)->Unit(benchmark::kMillisecond);
