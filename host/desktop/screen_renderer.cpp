@@ -383,8 +383,12 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
       const auto& fill = static_cast<const FillSprite&>(*c);
       ScreenRect r = WidgetRect(fill.Owner(), scale);
       Rect(r, Color{0, 0, 0, 0.45f});
+      const ScreenRect whole = r;
       r.width *= fill.FillAmount();
       Rect(r, Color{0.35f, 0.85f, 1.0f, 0.95f});
+      // A button filled by its own meter (an effect's cooldown) keeps its name readable over it.
+      if (const Button* b = fill.Owner().GetComponent<Button>(); b && !fill.Owner().GetComponentInChildren<TextLabel>())
+        Text(fill.Owner().Name(), whole, whole.height * 0.45f, Color{0.05f, 0.1f, 0.2f, 1});
     } else if (&type == &Button::StaticType()) {
       auto& button = static_cast<Button&>(*c);
       const ScreenRect r = WidgetRect(button.Owner(), scale);
