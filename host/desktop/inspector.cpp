@@ -79,7 +79,10 @@ bool Inspector::OverInspector(int x, int y) const {
 }
 
 bool Inspector::ProcessEvent(const SDL_Event& event) {
-  if (!visible && !overlay) return false;
+  if (!visible && !overlay) {
+    pressInside_ = false;  // the window that held a press is gone: nothing holds it now
+    return false;
+  }
   ImGui_ImplSDL2_ProcessEvent(&event);
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
