@@ -122,3 +122,21 @@ BENCHMARK(BM_StartToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 }  // namespace seeker
+namespace seeker {
+namespace {
+// The game logic alone of the same world, frames run back to back after the window has
+// drawn it: set against logic_ms above, what the driver's drawing between two frames
+// costs the game's next frame in caches.
+void BM_WindowWorldLogicAlone(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  auto window = OpenWindow(state);
+  if (!window) return;
+  testing::RunningSpine spine(1e9f);
+  RoyalSelect::Instance->CloseSelect();
+  for (int i = 0; i < 60; ++i) window->Step(spine.world, testing::RunningSpine::kStep);
+  for (auto _ : state) spine.world.Frame(testing::RunningSpine::kStep);
+  window->ForgetWorld();
+}
+BENCHMARK(BM_WindowWorldLogicAlone);
+}  // namespace
+}  // namespace seeker
