@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/render.h"
 #include "host/desktop/front_end.h"
+#include "search/royal_select.h"
 #include "tests/support/running_spine.h"
 
 extern char** environ;
@@ -61,6 +62,8 @@ void BM_WindowFrameSpine720x1280(benchmark::State& state) {
   auto window = OpenWindow(state);
   if (!window) return;
   testing::RunningSpine spine(1e9f);
+  // As a player sees the search: the selection screen gone, the game's own widgets on top.
+  RoyalSelect::Instance->CloseSelect();
   RunFrames(state, *window, spine.world);
 }
 BENCHMARK(BM_WindowFrameSpine720x1280)->Unit(benchmark::kMillisecond);
@@ -117,5 +120,23 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+}  // namespace
+}  // namespace seeker
+namespace seeker {
+namespace {
+// The game logic alone of the same world, frames run back to back after the window has
+// drawn it: set against logic_ms above, what the driver's drawing between two frames
+// costs the game's next frame in caches.
+void BM_WindowWorldLogicAlone(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  auto window = OpenWindow(state);
+  if (!window) return;
+  testing::RunningSpine spine(1e9f);
+  RoyalSelect::Instance->CloseSelect();
+  for (int i = 0; i < 60; ++i) window->Step(spine.world, testing::RunningSpine::kStep);
+  for (auto _ : state) spine.world.Frame(testing::RunningSpine::kStep);
+  window->ForgetWorld();
+}
+BENCHMARK(BM_WindowWorldLogicAlone);
 }  // namespace
 }  // namespace seeker

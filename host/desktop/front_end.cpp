@@ -10,6 +10,7 @@
 
 #include "core/input.h"
 #include "core/log.h"
+#include "core/physics.h"
 #include "core/render.h"
 #include "core/services.h"
 #include "host/desktop/gl.h"
@@ -58,6 +59,18 @@ bool RayHitsBox(Vector3 o, Vector3 d, const Bounds& b, float& t) {
 
 }  // namespace
 
+SceneObject* RayCastColliders(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance) {
+  IPhysics* physics = scene.GetHost().Find<IPhysics>();
+  RaycastHit hit;
+  if (!physics || !physics->Raycast(origin, direction, maxDistance, hit) || !hit.collider) return nullptr;
+  return &hit.collider->Owner();
+}
+
+void TurnScriptedGyroscope(World& world, Vector3 rotationRate) {
+  const float radians = std::sqrt(rotationRate.SqrMagnitude());
+  world.Gyroscope().SetTurn(radians > 0 ? rotationRate * (1 / radians) : Vector3::Up(), radians * 180 / kPi);
+}
+
 SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance) {
   SceneObject* best = nullptr;
   float bestT = maxDistance;
@@ -98,7 +111,7 @@ struct DesktopFrontEnd::Impl {
   SDL_GameController* controller = nullptr;
   SDL_Joystick* virtualController = nullptr;
   ScreenOrientation appliedOrientation = ScreenOrientation::Portrait;
-  OverlayDrawer overlay = nullptr;
+  OverlayDrawer overlay = DrawSceneOverlay;
   // The virtual phone's tilt: a controller's gyroscope, or the right mouse button dragged.
   Vector3 controllerRate;
   bool controllerGyro = false;
@@ -209,6 +222,7 @@ struct DesktopFrontEnd::Impl {
           const Vector2 size = Size();
           const CameraView view = MainCameraView(world.GetScene(), size.x / std::max(size.y, 1.0f));
           ScreenRay(view, at, size, origin, direction);
+          world.Pointer().position = {at.x, size.y - at.y};
           if (SceneObject* hit = rayCast(world.GetScene(), origin, direction, view.farClip))
             world.GetScene().NotifyTapRelease(*hit);
         }
@@ -332,6 +346,9 @@ struct DesktopFrontEnd::Impl {
     const Vector2 size = Size();
     device.screenWidth = static_cast<int>(size.x);
     device.screenHeight = static_cast<int>(size.y);
+    // Before the frame, so that what the cameras see in it (visibility) has the screen's shape.
+    const float aspect = size.x / std::max(size.y, 1.0f);
+    for (Camera* camera : world.Cameras().cameras) camera->aspect = aspect;
   }
 };
 
@@ -411,7 +428,10 @@ DesktopFrontEnd::~DesktopFrontEnd() {
   SDL_Quit();
 }
 
-void DesktopFrontEnd::ForgetWorld() { impl_->scene->ForgetTextures(); }
+void DesktopFrontEnd::ForgetWorld() {
+  impl_->scene->ForgetTextures();
+  impl_->screen->ForgetTextures();
+}
 
 Vector2 DesktopFrontEnd::ScreenSize() const { return impl_->Size(); }
 
@@ -507,11 +527,14 @@ void DesktopFrontEnd::Draw(World& world) {
   m.scene->Draw(world.GetScene(), settings, view);
   m.shown.focused = m.focus.Get();
   m.screen->Draw(world, size, m.shown);
-  if ((m.inspectorVisible || m.overlay) && !m.inspector)
+  // The components' own overlay costs nothing while none of them draws on it.
+  const OverlayDrawer overlay =
+      m.overlay == DrawSceneOverlay && world.OverlayRecord().Elements().empty() ? nullptr : m.overlay;
+  if ((m.inspectorVisible || overlay) && !m.inspector)
     m.inspector = std::make_unique<Inspector>(m.window, m.context);
   if (m.inspector) {
     m.inspector->visible = m.inspectorVisible;
-    m.inspector->overlay = m.overlay;
+    m.inspector->overlay = overlay;
     m.inspector->Draw(world.GetScene(), timings_, m.lastFrameSeconds);
   }
 }
@@ -538,7 +561,10 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   m.FeedDevice(world);
   m.WriteMoveInput(world, unscaledDeltaTime);
   const Vector3 tilt = m.TiltRate(unscaledDeltaTime);
-  if (gyroscopeSink_) gyroscopeSink_(world, tilt);
+  const bool turning = tilt.SqrMagnitude() > 0;
+  // Only while the player tilts (and once as it stops): a scripted turn is left alone otherwise.
+  if (gyroscopeSink_ && (turning || turning_)) gyroscopeSink_(world, tilt);
+  turning_ = turning;
   const auto t0 = Clock::now();
   world.Frame(unscaledDeltaTime);
   const auto t1 = Clock::now();

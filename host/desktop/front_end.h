@@ -44,19 +44,28 @@ struct FrameTimings {
 };
 
 /// Finds the scene object under a tap along a world-space ray (direction of unit length).
-/// The default tests the renderers' bounds; the collision world's ray cast replaces it.
+/// The default asks the collision world, as a tap headless does (the first collider hit);
+/// the renderers' bounds serve scenes drawn without colliders.
 using TapRayCast = SceneObject* (*)(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
+SceneObject* RayCastColliders(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
 SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance);
 
 /// Takes the virtual phone's rotation rate each frame, in radians a second about the phone's
 /// x (right), y (up) and z (toward the player) axes: a game controller's gyroscope where one
 /// reports, otherwise the right mouse button dragged (a screen's height is half a turn).
-/// The gyroscope service connects here; until then nothing reads the tilt.
+/// Called each frame the phone turns, and once more when it stops (a rate of zero).
+/// The default turns the world's scripted gyroscope at that rate.
 using GyroscopeSink = void (*)(World& world, Vector3 rotationRate);
+void TurnScriptedGyroscope(World& world, Vector3 rotationRate);
 
 /// Draws the scene's immediate-mode overlays (the gyroscope debug view) inside the frame's
-/// Dear ImGui frame, through an ImGui-backed Overlay once that interface is connected.
+/// Dear ImGui frame, in a window at the top left that takes the presses landing on it.
 using OverlayDrawer = void (*)(Scene& scene);
+/// The default: the components' overlay step through ImGui (labels as lines of text,
+/// buttons as wide as the window, their heights those of the phone's reference canvas);
+/// a button pressed returns true to the component that drew it. Drawn only while some
+/// component drew something on the overlay in the last frame.
+void DrawSceneOverlay(Scene& scene);
 
 class DesktopFrontEnd {
  public:
@@ -118,10 +127,11 @@ class DesktopFrontEnd {
   explicit DesktopFrontEnd(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
   FrameTimings timings_;
-  TapRayCast tapRayCast_ = RayCastRendererBounds;
+  TapRayCast tapRayCast_ = RayCastColliders;
   bool quit_ = false;
   bool waitForDriver_ = false;
-  GyroscopeSink gyroscopeSink_ = nullptr;
+  GyroscopeSink gyroscopeSink_ = TurnScriptedGyroscope;
+  bool turning_ = false;
 };
 
 /// Finger event kinds for PushFinger.

@@ -5,11 +5,53 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
+#include "core/layout.h"
+#include "core/overlay.h"
 #include "core/reflect.h"
 
 namespace seeker::desktop {
+
+namespace {
+
+// The components' overlay drawn with ImGui: a line of text per label, a button a row.
+class ImGuiOverlay : public Overlay {
+ public:
+  void Begin(float scale) {
+    scale_ = scale;
+    next_ = 0;
+  }
+  void Label(std::string_view text) override { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+  bool Button(std::string_view text, float height) override {
+    // ImGui wants a terminated label; buttons of the same text stay apart by their place.
+    const std::size_t n = std::min(text.size(), sizeof label_ - 1);
+    std::memcpy(label_, text.data(), n);
+    label_[n] = 0;
+    ImGui::PushID(next_++);
+    const bool pressed = ImGui::Button(label_, ImVec2(-1, std::max(height * scale_, ImGui::GetFrameHeight())));
+    ImGui::PopID();
+    return pressed;
+  }
+
+ private:
+  char label_[256] = {};
+  float scale_ = 1;
+  int next_ = 0;
+};
+
+ImGuiOverlay imguiOverlay;
+
+}  // namespace
+
+void DrawSceneOverlay(Scene& scene) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+  // Heights are given on the phone's reference canvas: the same share of the screen here.
+  imguiOverlay.Begin(CanvasScale(Vector2{static_cast<float>(w), static_cast<float>(h)}));
+  scene.DrawOverlay(imguiOverlay);
+}
 
 Inspector::Inspector(SDL_Window* window, SDL_GLContext context) : window_(window) {
   IMGUI_CHECKVERSION();
@@ -32,18 +74,22 @@ Inspector::~Inspector() {
 }
 
 bool Inspector::OverInspector(int x, int y) const {
-  return visible && x >= rect_[0] && y >= rect_[1] && x < rect_[0] + rect_[2] && y < rect_[1] + rect_[3];
+  const auto inside = [x, y](const float* r) { return x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3]; };
+  return (visible && inside(rect_)) || (overlay && inside(overlayRect_));
 }
 
 bool Inspector::ProcessEvent(const SDL_Event& event) {
-  if (!visible && !overlay) return false;
+  if (!visible && !overlay) {
+    pressInside_ = false;  // the window that held a press is gone: nothing holds it now
+    return false;
+  }
   ImGui_ImplSDL2_ProcessEvent(&event);
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
     case SDL_MOUSEMOTION:
       mouseX_ = event.motion.x;
       mouseY_ = event.motion.y;
-      return pressInside_ || (visible && io.WantCaptureMouse && OverInspector(mouseX_, mouseY_));
+      return pressInside_ || (io.WantCaptureMouse && OverInspector(mouseX_, mouseY_));
     case SDL_MOUSEBUTTONDOWN:
       mouseX_ = event.button.x;
       mouseY_ = event.button.y;
@@ -72,7 +118,25 @@ void Inspector::Draw(Scene& scene, const FrameTimings& timings, float frameSecon
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) && mouseX_ >= 0)
     ImGui::GetIO().MousePos = ImVec2(static_cast<float>(mouseX_), static_cast<float>(mouseY_));
   ImGui::NewFrame();
-  if (overlay) overlay(scene);
+  overlayRect_[2] = overlayRect_[3] = 0;
+  if (overlay) {
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImGui::GetIO().DisplaySize);
+    if (ImGui::Begin("Overlay", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoFocusOnAppearing)) {
+      ImGui::PushItemWidth(-1);
+      overlay(scene);
+      ImGui::PopItemWidth();
+    }
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    overlayRect_[0] = pos.x;
+    overlayRect_[1] = pos.y;
+    overlayRect_[2] = size.x;
+    overlayRect_[3] = size.y;
+    ImGui::End();
+  }
   if (visible) {
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);

@@ -39,6 +39,7 @@ class Inspector {
   // The inspector window's place in the last frame, and the mouse as the events left it:
   // a window without the input focus (hidden, in tests) gets no mouse position from SDL.
   float rect_[4] = {};
+  float overlayRect_[4] = {};
   int mouseX_ = -1, mouseY_ = -1;
   bool pressInside_ = false;
 };

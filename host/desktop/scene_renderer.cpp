@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/particles.h"
+
 namespace seeker::desktop {
 
 namespace {
+
+// The side of a particle's square, in units of its renderer's scale.
+constexpr float kParticleSize = 0.15f;
 
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -301,18 +306,36 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   for (Component* c : scene.AllComponents()) {
     if (!c->IsAlive() || !c->IsActiveAndEnabled() || !c->GetType().IsA(Renderer::StaticType())) continue;
     const auto& r = static_cast<const Renderer&>(*c);
-    Item item{&r, 0, white_, IsTransparent(r), false, 0};
+    const Transform& t = r.GetTransform();
+    Item item{&r, 0, white_, IsTransparent(r), false, 0, t.Position(), t.LossyScale()};
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
       item.shape = static_cast<int>(ShapeKind::Quad);
       item.texture = TextureFor(sprite->sprite.Get());
       item.transparent = true;
       item.sprite = true;
-    } else {
-      const auto& mesh = static_cast<const MeshRenderer&>(r);
-      item.shape = static_cast<int>(mesh.shape);
+    } else if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&r)) {
+      item.shape = static_cast<int>(mesh->shape);
       item.texture = TextureFor(r.material.mainTexture.Get());
+    } else if (dynamic_cast<const ParticleSystemRenderer*>(&r)) {
+      // Each particle a small square facing the camera, in the renderer's material and
+      // sorting order among the transparent surfaces.
+      const auto* system = r.Owner().GetComponent<ParticleSystem>();
+      if (!system) continue;
+      item.shape = static_cast<int>(ShapeKind::Quad);
+      item.texture = TextureFor(r.material.mainTexture.Get());
+      item.transparent = true;
+      item.sprite = true;
+      item.scale = item.scale * kParticleSize;
+      for (const ParticleSystem::Particle& particle : system->Particles()) {
+        item.position = particle.position;
+        item.distance = Vector3::SqrDistance(particle.position, view.position);
+        items_.push_back(item);
+      }
+      continue;
+    } else {
+      continue;  // a renderer this window does not know how to draw
     }
-    item.distance = Vector3::SqrDistance(r.GetTransform().Position(), view.position);
+    item.distance = Vector3::SqrDistance(item.position, view.position);
     items_.push_back(item);
   }
   // Opaque by material, then transparent by sorting order and back to front.
@@ -353,9 +376,9 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
 
   instances_.clear();
   for (const Item& item : items_) {
-    const Transform& t = item.renderer->GetTransform();
-    // Sprites face the camera; shapes keep their own rotation.
-    instances_.push_back(ModelMatrix(t.Position(), item.sprite ? view.rotation : t.Rotation(), t.LossyScale()));
+    // Sprites and particles face the camera; shapes keep their own rotation.
+    instances_.push_back(
+        ModelMatrix(item.position, item.sprite ? view.rotation : item.renderer->GetTransform().Rotation(), item.scale));
   }
   batchMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

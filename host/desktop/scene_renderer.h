@@ -57,6 +57,9 @@ class SceneRenderer {
     bool transparent;
     bool sprite;
     float distance;
+    // Where it is drawn: its object's place, or a particle's.
+    Vector3 position;
+    Vector3 scale;
   };
   GLuint TextureFor(const Texture* texture);
   static bool SameBatch(const Item& a, const Item& b);

@@ -11,6 +11,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include "core/devices.h"
 #include "core/input.h"
 
 namespace seeker::desktop {
@@ -148,15 +149,94 @@ ScreenRenderer::ScreenRenderer(const char* fontFile) {
   glBindVertexArray(0);
   vertices_.reserve(6 * 4096);
   buttons_.reserve(64);
+  pictures_.reserve(64);
   allButtons_.reserve(64);
 }
 
 ScreenRenderer::~ScreenRenderer() {
+  ForgetTextures();
   const GLuint textures[] = {white_, font_, disc_};
   glDeleteTextures(3, textures);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
+}
+
+void ScreenRenderer::ForgetTextures() {
+  Flush();
+  for (const Upload& u : pictures_) glDeleteTextures(1, &u.name);
+  pictures_.clear();
+  current_ = 0;
+}
+
+GLuint ScreenRenderer::PictureTexture(const Texture* texture) {
+  const int w = texture->Width(), h = texture->Height();
+  if (w <= 0 || h <= 0 || texture->Pixels().size() < static_cast<std::size_t>(w) * h * 4) return white_;
+  const auto* live = dynamic_cast<const CameraTexture*>(texture);
+  const std::int64_t frame = live ? live->FrameCount() : 0;
+  Upload* upload = nullptr;
+  for (Upload& u : pictures_)
+    if (u.texture == texture) upload = &u;
+  if (upload && upload->frame == frame && upload->width == w && upload->height == h) return upload->name;
+  // A frame drawn before this one may still use the texture: send what was queued first.
+  Flush();
+  if (!upload) {
+    pictures_.push_back({texture, 0, 0, 0, -1});
+    upload = &pictures_.back();
+    glGenTextures(1, &upload->name);
+    glBindTexture(GL_TEXTURE_2D, upload->name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  glBindTexture(GL_TEXTURE_2D, upload->name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // A live camera refreshes its pixels in place every frame: the storage stays, the pixels move.
+  if (upload->width == w && upload->height == h)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texture->Pixels().data());
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->Pixels().data());
+  upload->width = w;
+  upload->height = h;
+  upload->frame = frame;
+  glBindTexture(GL_TEXTURE_2D, current_);
+  return upload->name;
+}
+
+void ScreenRenderer::Picture(const ScreenRect& r, const Texture* texture, const Material& material) {
+  UseTexture(texture ? PictureTexture(texture) : white_);
+  const std::uint32_t rgba = Pack(material.color);
+  const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  const float u0 = material.mainTextureOffset.x, v0 = material.mainTextureOffset.y;
+  const float u1 = u0 + material.mainTextureScale.x, v1 = v0 + material.mainTextureScale.y;
+  for (const Vertex& v : {Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y0, u1, v0, rgba}, Vertex{x1, y1, u1, v1, rgba},
+                          Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y1, u1, v1, rgba}, Vertex{x0, y1, u0, v1, rgba}})
+    vertices_.push_back(v);
+}
+
+ScreenRect ScreenRenderer::WidgetRect(const SceneObject& object, float scale) const {
+  const ScreenRect parent =
+      object.Parent() ? WidgetRect(*object.Parent(), scale) : ScreenRect{0, 0, screen_.x, screen_.y};
+  const RectLayout* layout = object.GetComponent<RectLayout>();
+  ScreenRect r = layout ? layout->Place(parent, scale) : parent;
+  // A tweened widget sits where its tweener has taken it: its local position in reference
+  // units (y up, as the tweens are written), its local scale about the layout's pivot.
+  if (object.GetComponent<TweenPosition>()) {
+    const Vector3 p = object.GetTransform().LocalPosition();
+    r.x += p.x * scale;
+    r.y -= p.y * scale;
+  }
+  if (object.GetComponent<TweenScale>()) {
+    const Vector3 k = object.GetTransform().LocalScale();
+    const Vector2 pivot = layout ? layout->pivot : Vector2{0.5f, 0.5f};
+    const float w = r.width * k.x, h = r.height * k.y;
+    r.x += (r.width - w) * pivot.x;
+    r.y += (r.height - h) * pivot.y;
+    r.width = std::max(0.0f, w);
+    r.height = std::max(0.0f, h);
+  }
+  return r;
 }
 
 void ScreenRenderer::UseTexture(GLuint texture) {
@@ -296,18 +376,22 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
     const ComponentType& type = c->GetType();
     if (&type == &TextLabel::StaticType()) {
       const auto& label = static_cast<const TextLabel&>(*c);
-      const ScreenRect r = LayoutRectOf(label.Owner(), screen);
+      const ScreenRect r = WidgetRect(label.Owner(), scale);
       const Button* onButton = label.Owner().GetComponent<Button>();
       Text(label.Text(), r, r.height * 0.6f, onButton && !onButton->Interactable() ? kTextDisabled : kText);
     } else if (&type == &FillSprite::StaticType()) {
       const auto& fill = static_cast<const FillSprite&>(*c);
-      ScreenRect r = LayoutRectOf(fill.Owner(), screen);
+      ScreenRect r = WidgetRect(fill.Owner(), scale);
       Rect(r, Color{0, 0, 0, 0.45f});
+      const ScreenRect whole = r;
       r.width *= fill.FillAmount();
       Rect(r, Color{0.35f, 0.85f, 1.0f, 0.95f});
+      // A button filled by its own meter (an effect's cooldown) keeps its name readable over it.
+      if (const Button* b = fill.Owner().GetComponent<Button>(); b && !fill.Owner().GetComponentInChildren<TextLabel>())
+        Text(fill.Owner().Name(), whole, whole.height * 0.45f, Color{0.05f, 0.1f, 0.2f, 1});
     } else if (&type == &Button::StaticType()) {
       auto& button = static_cast<Button&>(*c);
-      const ScreenRect r = LayoutRectOf(button.Owner(), screen);
+      const ScreenRect r = WidgetRect(button.Owner(), scale);
       const bool enabled = button.Interactable();
       Rect(r, !enabled ? kButtonDisabled : &button == input.pressed ? kButtonPressed : kButtonColor);
       if (&button == input.focused) Outline(r, std::max(2.0f, 8 * scale), kFocus);
@@ -316,10 +400,15 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
         Text(button.Owner().Name(), r, r.height * 0.45f, enabled ? kText : kTextDisabled);
       allButtons_.push_back({Handle<Button>(&button), r});
       if (enabled) buttons_.push_back({Handle<Button>(&button), r});
+    } else if (&type == &TextureWidget::StaticType()) {
+      const auto& widget = static_cast<const TextureWidget&>(*c);
+      const Texture* picture = widget.mainTexture.Get();
+      if (!picture) picture = widget.material.mainTexture.Get();
+      Picture(WidgetRect(widget.Owner(), scale), picture, widget.material);
     } else if (&type == &OnScreenJoystick::StaticType()) {
       const auto& stick = static_cast<const OnScreenJoystick&>(*c);
       joystickShown_ = true;
-      joystickRect_ = LayoutRectOf(stick.Owner(), screen);
+      joystickRect_ = WidgetRect(stick.Owner(), scale);
       joystickRadius_ = stick.radius * scale;
       const Vector2 center = input.joystickHeld ? input.joystickCenter : joystickRect_.Center();
       Disc(center, joystickRadius_, Color{1, 1, 1, 0.18f});

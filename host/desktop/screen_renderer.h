@@ -10,6 +10,7 @@
 
 #include "core/layout.h"
 #include "core/ui.h"
+#include "core/widgets.h"
 #include "host/desktop/gl.h"
 #include "host/world.h"
 
@@ -51,6 +52,8 @@ class ScreenRenderer {
   ScreenRenderer& operator=(const ScreenRenderer&) = delete;
 
   void Draw(World& world, Vector2 screenSize, const ScreenInputState& input);
+  /// Forgets the uploaded pictures (their textures belong to a world that is going).
+  void ForgetTextures();
 
   /// Interactable buttons of the last frame in drawing order (the last one is on top).
   const std::vector<ButtonSpot>& Buttons() const { return buttons_; }
@@ -76,6 +79,12 @@ class ScreenRenderer {
   float LineWidth(std::string_view text, std::size_t begin, std::size_t end, float scale) const;
   std::size_t NextBreak(std::string_view text, std::size_t begin, float maxWidth, float scale) const;
   void UseTexture(GLuint texture);
+  /// A texture widget's picture, tinted by its material, tiled and offset as the material says.
+  void Picture(const ScreenRect& r, const Texture* texture, const Material& material);
+  /// The GL texture of a picture: uploaded once, and again when a live texture has a new frame.
+  GLuint PictureTexture(const Texture* texture);
+  /// A widget's rect: its layout, moved and scaled by its own and its parents' tweeners.
+  ScreenRect WidgetRect(const SceneObject& object, float scale) const;
   void Flush();
   void DrawAds(World& world, Vector2 screen, float scale);
 
@@ -83,6 +92,13 @@ class ScreenRenderer {
   GLint uScreen_ = -1, uTex_ = -1;
   GLuint white_ = 0, font_ = 0, disc_ = 0, current_ = 0;
   std::vector<Vertex> vertices_;
+  struct Upload {
+    const Texture* texture = nullptr;
+    GLuint name = 0;
+    int width = 0, height = 0;
+    std::int64_t frame = -1;  // a live texture's frame count when uploaded
+  };
+  std::vector<Upload> pictures_;
   std::vector<std::uint8_t> glyphs_;  // stbtt_bakedchar[kGlyphCount], kept opaque here
   float bakedHeight_ = 0;
   Vector2 screen_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/lib/registry.h"
+#include "core/input.h"
 #include "host/desktop/front_end.h"
 #include "host/world.h"
 
@@ -40,7 +41,9 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     if (window_) {
       window_->SetInspectorVisible(false);
-      window_->SetTapRayCast(desktop::RayCastRendererBounds);
+      window_->SetTapRayCast(desktop::RayCastColliders);
+      window_->SetGyroscopeSink(desktop::TurnScriptedGyroscope);
+      window_->SetOverlayDrawer(desktop::DrawSceneOverlay);
       window_->ForgetWorld();
       // Input left over from the test must not reach the next one.
       window_->HandleEvents(*world);
@@ -62,6 +65,23 @@ class WindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<World> world;
+
+  /// The move input as the scene's components read it in the last frame (the world clears
+  /// the look drag after each frame).
+  class InputProbe : public Component {
+   public:
+    static const ComponentType& StaticType() {
+      static const ComponentType type = ComponentType::Builder<InputProbe>("InputProbe").Build();
+      return type;
+    }
+    const ComponentType& GetType() const override { return StaticType(); }
+    void OnFrame() override {
+      if (const MoveInput* input = GetHost().Find<MoveInput>()) seen = *input;
+    }
+    MoveInput seen;
+  };
+  /// A probe on a fresh object of the scene running now.
+  InputProbe& ProbeInput() { return world->GetScene().CreateObject("Input probe").AddComponent<InputProbe>(); }
 
  private:
   static inline desktop::DesktopFrontEnd* window_ = nullptr;

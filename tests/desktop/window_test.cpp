@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/layout.h"
 #include "core/render.h"
 #include "core/ui.h"
 #include "desktop/window_fixture.h"
@@ -136,6 +137,8 @@ TEST_F(WindowTest, APressAndReleaseOnAnObjectIsATapReleaseThroughTheCameraRay) {
   auto& far = Shape(world->GetScene(), "Far", ShapeKind::Box, {0, 0, 9}, Color{0, 1, 0, 1});
   auto& counter = box.Owner().AddComponent<TapCounter>();
   auto& farCounter = far.Owner().AddComponent<TapCounter>();
+  // These shapes have no colliders: their drawn bounds take the taps.
+  Window().SetTapRayCast(desktop::RayCastRendererBounds);
   Steps(1);
   Window().PushMouseButton(true, {270, 480});
   Steps(1);
@@ -184,13 +187,16 @@ class RunningGameWindow : public WindowTest {
     if (HasFatalFailure()) return;
     world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
     Steps(2);
+    // As the Search button does: the game opens behind its help, which the player closes.
     RoyalSelect::Instance->Load3d();
+    RoyalSelect::Instance->ShowHelp();
     RoyalSelect::Instance->CloseHelp();
     Steps(2);
   }
 };
 
 TEST_F(RunningGameWindow, TheJoystickKeysAndDragsWriteTheMoveInput) {
+  const InputProbe& probe = ProbeInput();
   // The joystick's area: bottom left (centre 135 735 at this size), radius 75 pixels.
   Window().PushMouseButton(true, {135, 735});
   Window().PushMouseMotion({135 + 150, 735}, {150, 0}, true);
@@ -222,9 +228,9 @@ TEST_F(RunningGameWindow, TheJoystickKeysAndDragsWriteTheMoveInput) {
   Window().PushMouseButton(true, {300, 300});
   Window().PushMouseMotion({300 + 240, 300}, {240, 0}, true);
   Steps(1);
-  EXPECT_NEAR(world->Input().look.x, 0.25 * 180, 0.2);  // degrees: the screen's height turns half round
+  EXPECT_NEAR(probe.seen.look.x, 0.25 * 180, 0.2);  // degrees: the screen's height turns half round
   Steps(1);
-  EXPECT_EQ(world->Input().look, (Vector2{0, 0}));  // a frame's worth, not a total
+  EXPECT_EQ(probe.seen.look, (Vector2{0, 0}));  // a frame's worth, not a total
   Window().PushMouseButton(false, {540 - 1, 300});
   Steps(1);
   EXPECT_FALSE(Window().PushKey("NoSuchKey", true));
@@ -259,6 +265,7 @@ TEST_F(RunningGameWindow, TheInspectorDrawsOverTheGameAndGoesAgain) {
 TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
   std::string error;
   ASSERT_TRUE(Window().AttachVirtualController(error)) << error;
+  const InputProbe& probe = ProbeInput();
   Steps(1);  // plugged in: the front-end opens it
   Window().SetVirtualControllerAxis(0, 1);    // left stick right
   Window().SetVirtualControllerAxis(1, -1);   // and up
@@ -266,7 +273,7 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
   Steps(1);
   EXPECT_NEAR(world->Input().move.x, 0.7071, 1e-3);
   EXPECT_NEAR(world->Input().move.y, 0.7071, 1e-3);
-  EXPECT_NEAR(world->Input().look.x, 0.5 * 0.5 / 60 * 180, 1e-2);
+  EXPECT_NEAR(probe.seen.look.x, 0.5 * 0.5 / 60 * 180, 1e-2);
   // Within the dead zone the sticks rest.
   Window().SetVirtualControllerAxis(0, 0.1f);
   Window().SetVirtualControllerAxis(1, 0);
@@ -274,15 +281,15 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
   Steps(1);
   EXPECT_EQ(world->Input().move, (Vector2{0, 0}));
   // The d-pad moves the focus, A presses: VisionButton then Exit, the game's two buttons.
-  for (int button : {13, 13}) {  // d-pad down, twice
-    Window().SetVirtualControllerButton(button, true);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Window().SetVirtualControllerButton("dpdown", true));
     Steps(1);
-    Window().SetVirtualControllerButton(button, false);
+    Window().SetVirtualControllerButton("dpdown", false);
     Steps(1);
   }
-  Window().SetVirtualControllerButton(0, true);  // A
+  ASSERT_TRUE(Window().SetVirtualControllerButton("a", true));
   Steps(1);
-  Window().SetVirtualControllerButton(0, false);
+  Window().SetVirtualControllerButton("a", false);
   Steps(1);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
 }
@@ -290,24 +297,31 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
 TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
   Steps(2);
+  // Where the level's layout puts Search: pressed at its centre, its look read near a corner,
+  // clear of its label.
+  SceneObject& searchObject = *world->GetScene().FindPath("Canvas/Select/Search");
+  const ScreenRect r = LayoutRectOf(searchObject, Window().ScreenSize());
+  const Vector2 centre = r.Center();
+  const int lookX = static_cast<int>(r.x + 8), lookY = static_cast<int>(r.y + r.height - 8);
   const std::vector<int> blue{41, 115, 217}, pressed{26, 77, 153}, grey{102, 107, 117};
-  EXPECT_EQ(Pixel(120, 470), blue);  // Search, at rest
-  Window().PushMouseButton(true, {270, 505});
+  EXPECT_EQ(Pixel(lookX, lookY), blue);  // at rest
+  Window().PushMouseButton(true, centre);
   Steps(1);
-  EXPECT_EQ(Pixel(120, 470), pressed);
+  EXPECT_EQ(Pixel(lookX, lookY), pressed);
   // Slid off before the release: no click.
-  Window().PushMouseMotion({270, 700}, {0, 195}, true);
-  Window().PushMouseButton(false, {270, 700});
+  const Vector2 off{centre.x, r.y + r.height + 150};
+  Window().PushMouseMotion(off, off - centre, true);
+  Window().PushMouseButton(false, off);
   Steps(1);
-  EXPECT_EQ(Pixel(120, 470), blue);
+  EXPECT_EQ(Pixel(lookX, lookY), blue);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
   // A button that is not interactable shows it, and takes no press.
-  auto* search = world->GetScene().FindPath("Canvas/Select/Search")->GetComponent<Button>();
+  auto* search = searchObject.GetComponent<Button>();
   search->SetInteractable(false);
   Steps(1);
-  EXPECT_EQ(Pixel(120, 470), grey);
-  Window().PushMouseButton(true, {270, 505});
-  Window().PushMouseButton(false, {270, 505});
+  EXPECT_EQ(Pixel(lookX, lookY), grey);
+  Window().PushMouseButton(true, centre);
+  Window().PushMouseButton(false, centre);
   Steps(1);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
 }
