@@ -28,7 +28,7 @@ def spine():
                  pickUpItemSound="Sounds/pickup",
                  timerLabel="Canvas/Game/Timer:TextLabel",
                  timeToGameOver=45.0,
-                 arrow="Arrow", visionUI="Canvas/Game/Vision:FillSprite",
+                 arrow="Player/View/Arrow", visionUI="Canvas/Game/Vision:FillSprite",
                  visionTimes=[5.0, 4.0, 3.0],
                  stepsParrent="Scene3D/Trail", screenEffectParent="ScreenEffect",
                  recoveryVisionSpeed=0.5),
@@ -59,7 +59,6 @@ def spine():
         controls.settings(),
         world3d.player(controls.view_components()),
         obj("Scene3D", active=False, children=world3d.scene3d_children()),
-        obj("Arrow", active=False, position=[0.0, 1.0, 2.0]),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[
             obj("Select", children=[

@@ -215,6 +215,16 @@ def scene3d_children(trail_steps=()):
     ]
 
 
+def arrow():
+    """The arrow toward the trail: in front of the player's eyes, turned by the game toward the
+    nearest footstep (its forward, +z, is the way it points)."""
+    return place("Arrow", [0, -0.45, 1.6], active=False, children=[
+        place("Shaft", [0, 0, 0.25], [0.08, 0.04, 0.5], [comp("MeshRenderer", shape="Box", color=[1.0, 0.85, 0.1, 1])]),
+        place("Head", [0, 0, 0.55], [0.2, 0.04, 0.2], [comp("MeshRenderer", shape="Box", color=[1.0, 0.6, 0.1, 1])],
+              rotation=[0, 45, 0]),
+    ])
+
+
 def player(view_components=()):
     """The player: a capsule walked by the character controller, the main camera at eye height
     (its View, which also carries what else turns the view)."""
@@ -223,7 +233,8 @@ def player(view_components=()):
         comp("CharacterController", radius=0.5, height=2.0, stepOffset=0.4, slopeLimit=45.0, speed=8.0),
     ], children=[
         place("View", [0, 0.7, 0], components=[comp("Camera", fieldOfView=60.0, nearClipPlane=0.3,
-                                                        farClipPlane=1000.0), *view_components]),
+                                                        farClipPlane=1000.0), *view_components],
+              children=[arrow()]),
     ])
 
 
