@@ -58,6 +58,12 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
     Scene scratch(host);
     scratch.BeginBatch();
     LoadLevelText(scratch, registry_, checkAssets_.get(), c.text, c.file.string());
+    if (settings_.navigation) {
+      c.navigation = std::make_unique<BuiltNavigation>();
+      c.navigation->source = NavigationMesh::GatherFromScene(scratch);
+      c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
+      c.navigation->mesh->Build(c.navigation->source);
+    }
   } catch (const LevelError& e) {
     c.problems = e.Problems();
   } catch (const std::exception& e) {
@@ -77,6 +83,7 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
     return std::nullopt;
   }
   Checked c = front.checked.get();
+  built_.reset();
   std::optional<LevelInfo> started;
   if (c.problems.empty()) {
     scene.DestroyLevelObjects();
@@ -84,6 +91,7 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
     try {
       started = LoadLevelText(scene, registry_, assets, c.text, c.file.string());
       started->file = c.file;
+      built_ = std::move(c.navigation);
     } catch (const LevelError& e) {
       c.problems = e.Problems();
     }

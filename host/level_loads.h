@@ -22,6 +22,7 @@
 #include "core/reflect.h"
 #include "core/scene.h"
 #include "host/level_loader.h"
+#include "host/navigation.h"
 
 namespace seeker {
 
@@ -38,6 +39,16 @@ struct LevelLoadSettings {
   /// Runs on the main thread once the old level is gone and before the new one is
   /// made (the host puts per-level state such as the fog back to its defaults).
   std::function<void()> beforeLevel;
+  /// When set, the worker also builds the level's navmesh, with these settings.
+  std::optional<NavMeshSettings> navigation;
+};
+
+/// A navmesh the worker built from the level as its file makes it, with the
+/// triangles it was built from (the running level may differ: kept objects, or
+/// components that move colliders as they are created).
+struct BuiltNavigation {
+  NavMeshSource source;
+  std::unique_ptr<NavigationMesh> mesh;
 };
 
 class LevelLoads : public ILevelLoading {
@@ -57,12 +68,15 @@ class LevelLoads : public ILevelLoading {
   void Abandon();
   /// Problems of the last load that was refused (empty after one that started).
   const std::vector<LevelProblem>& LastProblems() const { return lastProblems_; }
+  /// The navmesh the worker built for the level AtFrameBoundary just started (null if none).
+  std::unique_ptr<BuiltNavigation> TakeBuiltNavigation() { return std::move(built_); }
 
  private:
   struct Checked {
     std::filesystem::path file;
     std::string text;
     std::vector<LevelProblem> problems;
+    std::unique_ptr<BuiltNavigation> navigation;
   };
   struct Pending {
     std::string name;
@@ -80,6 +94,7 @@ class LevelLoads : public ILevelLoading {
   // Used by the worker only (one worker at a time), never by the main thread.
   std::unique_ptr<IAssets> checkAssets_;
   std::vector<LevelProblem> lastProblems_;
+  std::unique_ptr<BuiltNavigation> built_;
 };
 
 }  // namespace seeker

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "core/physics.h"
@@ -265,9 +266,9 @@ bool Within(const SceneObject& o, const SceneObject* under) {
 }
 }  // namespace
 
-void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
-  TriangleSoup soup;
-  std::vector<bool> walkable;
+NavMeshSource NavigationMesh::GatherFromScene(const Scene& scene, const SceneObject* under) {
+  NavMeshSource source;
+  TriangleSoup& soup = source.soup;
   for (const Component* c : scene.AllComponents()) {
     const auto* collider = dynamic_cast<const Collider*>(c);
     if (!collider || !collider->IsAlive() || collider->isTrigger || !collider->Enabled()) continue;
@@ -283,9 +284,27 @@ void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under
     const std::size_t before = soup.indices.size();
     if (!AppendColliderTriangles(*collider, soup)) continue;
     const bool walk = collider->layer == Layer::Default || collider->layer == Layer::Ground;
-    walkable.insert(walkable.end(), (soup.indices.size() - before) / 3, walk);
+    source.walkable.insert(source.walkable.end(), (soup.indices.size() - before) / 3, walk);
   }
-  Build(soup, walkable);
+  return source;
+}
+
+void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
+  Build(GatherFromScene(scene, under));
+}
+
+bool NavMeshSource::SameAs(const NavMeshSource& other) const {
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  return walkable == other.walkable && soup.indices == other.soup.indices &&
+         soup.vertices.size() == other.soup.vertices.size() &&
+         (soup.vertices.empty() ||
+          std::memcmp(soup.vertices.data(), other.soup.vertices.data(), soup.vertices.size() * sizeof(Vector3)) == 0);
+}
+
+void NavigationMesh::Adopt(NavigationMesh& built) {
+  std::swap(impl_, built.impl_);
+  requests_.clear();
+  built.Clear();
 }
 
 void NavigationMesh::Plan(Vector3 from, Vector3 to, NavPath& out) {
