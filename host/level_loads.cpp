@@ -47,9 +47,13 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
   Checked c;
   try {
     c.file = ResolveLevelName(settings_.levelsDir, name);
-    std::ifstream in(c.file, std::ios::binary);
-    c.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
+    std::string text;
+    {
+      std::ifstream in(c.file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
+    }
+    c.document = ParseLevelText(text, c.file.string());
     if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
     // A scratch scene whose batch is never closed: its components are made and
     // their fields set and checked, but none of them is ever created or run.
@@ -57,7 +61,7 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
     host.Provide<IAssets>(checkAssets_.get());
     Scene scratch(host);
     scratch.BeginBatch();
-    LoadLevelText(scratch, registry_, checkAssets_.get(), c.text, c.file.string());
+    LoadLevelDocument(scratch, registry_, checkAssets_.get(), *c.document);
     if (settings_.navigation) {
       c.navigation = std::make_unique<BuiltNavigation>();
       c.navigation->source = NavigationMesh::GatherFromScene(scratch);
@@ -89,7 +93,7 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
     scene.DestroyLevelObjects();
     if (settings_.beforeLevel) settings_.beforeLevel();
     try {
-      started = LoadLevelText(scene, registry_, assets, c.text, c.file.string());
+      started = LoadLevelDocument(scene, registry_, assets, *c.document);
       started->file = c.file;
       built_ = std::move(c.navigation);
     } catch (const LevelError& e) {

@@ -1,6 +1,7 @@
 #pragma once
-// Asynchronous level loads by name. A worker thread reads the level file and
-// checks it in a scratch scene that never runs; the main thread, at a frame
+// Asynchronous level loads by name. A worker thread reads and parses the level
+// file, checks it in a scratch scene that never runs and builds its navmesh from
+// that scene; the main thread, at a frame
 // boundary, replaces the current level with it (keeping the objects kept across
 // levels), or reports the loader's problems and leaves the current level running.
 // Loads requested together run one after another; a request for a level whose
@@ -74,7 +75,8 @@ class LevelLoads : public ILevelLoading {
  private:
   struct Checked {
     std::filesystem::path file;
-    std::string text;
+    // Parsed once, by the worker; the main thread builds the same document.
+    std::optional<LevelDocument> document;
     std::vector<LevelProblem> problems;
     std::unique_ptr<BuiltNavigation> navigation;
   };
