@@ -54,14 +54,18 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
       if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
     }
     c.document = ParseLevelText(text, c.file.string());
-    if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
+    IAssets* assets = settings_.assets;
+    if (!assets) {
+      if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
+      assets = checkAssets_.get();
+    }
     // A scratch scene whose batch is never closed: its components are made and
     // their fields set and checked, but none of them is ever created or run.
     Host host;
-    host.Provide<IAssets>(checkAssets_.get());
+    host.Provide<IAssets>(assets);
     Scene scratch(host);
     scratch.BeginBatch();
-    LoadLevelDocument(scratch, registry_, checkAssets_.get(), *c.document);
+    LoadLevelDocument(scratch, registry_, assets, *c.document);
     if (settings_.navigation) {
       c.navigation = std::make_unique<BuiltNavigation>();
       c.navigation->source = NavigationMesh::GatherFromScene(scratch);

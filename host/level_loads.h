@@ -30,7 +30,8 @@ namespace seeker {
 struct LevelLoadSettings {
   /// The folder of the level files.
   std::filesystem::path levelsDir;
-  /// Where the worker finds assets while it checks a level (a store of its own).
+  /// Where the worker finds assets while it checks a level (a store of its own) when
+  /// `assets` is null.
   std::filesystem::path assetsDir;
   /// Headless runs: a load ends exactly at the second frame boundary after its
   /// request, the main thread waiting for the worker if need be, so that runs
@@ -42,6 +43,9 @@ struct LevelLoadSettings {
   std::function<void()> beforeLevel;
   /// When set, the worker also builds the level's navmesh, with these settings.
   std::optional<NavMeshSettings> navigation;
+  /// The main thread's store, when it is safe to use from the worker: the check then
+  /// loads what the level names, and the swap finds it loaded.
+  IAssets* assets = nullptr;
 };
 
 /// A navmesh the worker built from the level as its file makes it, with the

@@ -35,7 +35,8 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
                                                                      .assetsDir = options_.dataRoot / "assets",
                                                                      .deterministic = options_.headless,
                                                                      .beforeLevel = [this] { BeforeLevelSwap(); },
-                                                                     .navigation = navigation_->Settings()});
+                                                                     .navigation = navigation_->Settings(),
+                                                                     .assets = assets_.get()});
   host_.Provide<ILevelLoading>(loads_.get());
   camera_ = std::make_unique<HostCamera>(LoadCameraSettings());
   host_.Provide<IGyroscope>(&gyroscope_);
