@@ -36,8 +36,12 @@ struct NavMeshSettings {
 struct NavMeshSource {
   TriangleSoup soup;
   std::vector<bool> walkable;
-  /// Equal to the last bit of every vertex, so that a mesh built from one stands for the other.
-  bool SameAs(const NavMeshSource& other) const;
+  /// What the triangles are made of, collider by collider: shape, sizes, layer and
+  /// place in the world.
+  std::vector<float> colliders;
+  /// Made of the same colliders to the last bit, so that a mesh built from one
+  /// stands for the other.
+  bool SameColliders(const NavMeshSource& other) const;
 };
 
 class NavigationMesh : public INavigation {
@@ -55,7 +59,9 @@ class NavigationMesh : public INavigation {
   /// The triangles BuildFromScene builds from. It reads only transforms, colliders and
   /// the MeshRenderers beside mesh colliders, so a worker may gather it from a scene
   /// of its own.
-  static NavMeshSource GatherFromScene(const Scene& scene, const SceneObject* under = nullptr);
+  /// Without `triangles`, only what they are made of (cheap, to compare with a source).
+  static NavMeshSource GatherFromScene(const Scene& scene, const SceneObject* under = nullptr,
+                                       bool triangles = true);
   void Build(const NavMeshSource& source) { Build(source.soup, source.walkable); }
   /// Takes over the mesh `built` (made elsewhere, from the same settings) in place of
   /// this one's, which `built` gets; the paths asked for are dropped as a build drops them.

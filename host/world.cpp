@@ -96,11 +96,11 @@ void World::BeforeLevelSwap() {
 }
 
 std::vector<LevelProblem> World::BuildNavigation(BuiltNavigation* built) {
-  NavMeshSource source = NavigationMesh::GatherFromScene(*scene_);
-  if (built && built->mesh && built->source.SameAs(source))
+  if (built && built->mesh &&
+      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false)))
     navigation_->Adopt(*built->mesh);
   else
-    navigation_->Build(source);
+    navigation_->BuildFromScene(*scene_);
   if (!navigation_->Ready()) return {};
   // The loader checked the level before the mesh existed; what needs the mesh is checked now.
   std::vector<LevelProblem> problems;

@@ -99,7 +99,7 @@ class World {
 
  private:
   void NewScene();
-  /// Builds the navmesh (or takes `built`, when it was built from the same triangles),
+  /// Builds the navmesh (or takes `built`, when it was built from the same colliders),
   /// then checks what needs it (positions on the mesh): the problems found, if any.
   std::vector<LevelProblem> BuildNavigation(BuiltNavigation* built = nullptr);
   /// BuildNavigation for a level loaded at once: problems refuse the level.

@@ -113,5 +113,29 @@ TEST_F(LevelSwapNavigation, CollidersOfKeptObjectsStayInTheMesh) {
   EXPECT_EQ(Plan(world->Navigation(), {-10, 0, -10}, {-10, 0, 10}).status, NavMeshPathStatus::PathComplete);
 }
 
+TEST_F(LevelSwapNavigation, AColliderMovedOrChangedMakesAnotherSource) {
+  LoadByName("field");
+  const Scene& scene = world->GetScene();
+  const NavMeshSource full = NavigationMesh::GatherFromScene(scene);
+  const auto colliders = [&] { return NavigationMesh::GatherFromScene(scene, nullptr, /*triangles=*/false); };
+  EXPECT_FALSE(full.soup.indices.empty());
+  EXPECT_TRUE(colliders().soup.indices.empty());
+  EXPECT_TRUE(full.SameColliders(colliders()));
+  SceneObject& wall = *world->GetScene().FindPath("Wall");
+  auto& box = *wall.GetComponent<BoxCollider>();
+  wall.GetTransform().SetLocalPosition({-4, 1.001f, 0});
+  EXPECT_FALSE(full.SameColliders(colliders()));
+  wall.GetTransform().SetLocalPosition({-4, 1, 0});
+  EXPECT_TRUE(full.SameColliders(colliders()));
+  box.size = {1, 1, 2};
+  EXPECT_FALSE(full.SameColliders(colliders()));
+  box.size = {1, 1, 1};
+  box.layer = Layer::Ground;
+  EXPECT_FALSE(full.SameColliders(colliders()));
+  box.layer = Layer::Obstacle;
+  box.SetEnabled(false);
+  EXPECT_FALSE(full.SameColliders(colliders()));
+}
+
 }  // namespace
 }  // namespace seeker::testing
