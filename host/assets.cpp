@@ -167,6 +167,9 @@ class FileAssets : public IAssets {
       }
       list.push_back(std::make_unique<FileAsset>(f.filename().string()));
     }
+    // Handles share the asset's liveness block, made on first use: made here, before any
+    // other thread sees the asset, two threads setting handles to it only read it.
+    for (const auto& asset : list) asset->Token();
     return list;
   }
 

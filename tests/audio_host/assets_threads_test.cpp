@@ -17,8 +17,12 @@ TEST(FileAssetsOnTwoThreads, FindTheSameAssetsReadOnce) {
   for (int round = 0; round < 8; ++round) {
     auto assets = CreateFileAssets(std::filesystem::path(SEEKER_SOURCE_DIR) / "assets");
     std::vector<Asset*> found[2];
+    std::vector<Handle<Asset>> handles[2];
     auto look = [&](int t) {
-      for (int i = 0; i < 4; ++i) found[t].push_back(assets->Find(paths[(i + t * 2) % 4]));
+      for (int i = 0; i < 4; ++i) {
+        found[t].push_back(assets->Find(paths[(i + t * 2) % 4]));
+        handles[t].emplace_back(found[t].back());
+      }
     };
     std::thread other(look, 1);
     look(0);
@@ -28,6 +32,7 @@ TEST(FileAssetsOnTwoThreads, FindTheSameAssetsReadOnce) {
       Asset* theirs = found[1][(i + 2) % 4];
       ASSERT_NE(mine, nullptr) << paths[i];
       EXPECT_EQ(mine, theirs) << paths[i];
+      EXPECT_EQ(handles[0][i], handles[1][(i + 2) % 4]) << paths[i];
       EXPECT_EQ(mine, assets->Find(paths[i])) << paths[i];
     }
     EXPECT_EQ(assets->LoadAll("Sounds").size(), assets->LoadAll("Sounds").size());
