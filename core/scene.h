@@ -12,6 +12,7 @@
 // adding or removing components mid-frame never breaks the loop. Components whose
 // type has no before-first-frame or per-frame step are not visited at all.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -83,8 +84,10 @@ class Transform {
 
  private:
   friend class SceneObject;
-  void Touch() { version_ = ++changeCounter_; }
-  static inline std::uint64_t changeCounter_ = 0;
+  void Touch() { version_ = changeCounter_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Shared by every scene: a level load's worker builds objects in a scene of its own
+  // while the main thread moves the running level's.
+  static inline std::atomic<std::uint64_t> changeCounter_{0};
 
   SceneObject& owner_;
   std::uint64_t version_ = 0;

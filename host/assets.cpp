@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "core/log.h"
@@ -128,10 +129,21 @@ class FileAssets : public IAssets {
   }
 
  private:
+  // A folder once read is never changed, so its list is read without the lock.
   std::vector<std::unique_ptr<Asset>>& Folder(std::string_view folder) {
-    auto it = folders_.find(std::string(folder));
-    if (it != folders_.end()) return it->second;
-    auto& list = folders_[std::string(folder)];
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
+    }
+    // Read outside the lock, so that the main thread never waits while a level load's
+    // worker reads a folder. Of a folder read twice at once, the first list stays.
+    std::vector<std::unique_ptr<Asset>> list = Read(folder);
+    std::lock_guard lock(mutex_);
+    return folders_.try_emplace(std::string(folder), std::move(list)).first->second;
+  }
+
+  std::vector<std::unique_ptr<Asset>> Read(std::string_view folder) const {
+    std::vector<std::unique_ptr<Asset>> list;
     std::filesystem::path dir = root_ / std::string(folder);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return list;
@@ -155,10 +167,14 @@ class FileAssets : public IAssets {
       }
       list.push_back(std::make_unique<FileAsset>(f.filename().string()));
     }
+    // Handles share the asset's liveness block, made on first use: made here, before any
+    // other thread sees the asset, two threads setting handles to it only read it.
+    for (const auto& asset : list) asset->Token();
     return list;
   }
 
   std::filesystem::path root_;
+  std::mutex mutex_;
   std::map<std::string, std::vector<std::unique_ptr<Asset>>, std::less<>> folders_;
 };
 

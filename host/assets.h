@@ -41,7 +41,8 @@ class WavClip : public AudioClip {
   std::vector<std::int16_t> samples_;
 };
 
-/// Loads folders of `root` on first use and keeps them for the run.
+/// Loads folders of `root` on first use and keeps them for the run. Safe to use from
+/// several threads at once (a level load's worker checks a level against it).
 std::unique_ptr<IAssets> CreateFileAssets(const std::filesystem::path& root);
 
 }  // namespace seeker

@@ -75,7 +75,7 @@ bool FloatArray(const Json& j, std::size_t n) {
 class DocumentBuilder {
  public:
   Json& Document() { return root_; }
-  const std::vector<std::string>& Duplicates() const { return duplicates_; }
+  std::vector<std::string>& Duplicates() { return duplicates_; }
 
   bool null() { return Put(Json(nullptr)) != nullptr; }
   bool boolean(bool v) { return Put(Json(v)) != nullptr; }
@@ -334,17 +334,10 @@ class LevelBuilder {
   LevelBuilder(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string file)
       : scene_(scene), registry_(registry), assets_(assets), file_(std::move(file)) {}
 
-  LevelInfo Build(std::string_view text, std::string defaultName) {
+  // `duplicates`: the parser's notes of repeated keys, reported first.
+  LevelInfo Build(const Json& doc, const std::vector<std::string>& duplicates, std::string defaultName) {
     LevelInfo info{std::move(defaultName), std::filesystem::path(file_)};
-    DocumentBuilder builder;
-    try {
-      Json::sax_parse(text.begin(), text.end(), &builder);
-    } catch (const nlohmann::json::parse_error& e) {
-      Problem("", "", "", SyntaxMessage(e));
-      throw LevelError(std::move(problems_));
-    }
-    for (const std::string& d : builder.Duplicates()) Problem("", "", "", d);
-    const Json& doc = builder.Document();
+    for (const std::string& d : duplicates) Problem("", "", "", d);
     if (!doc.is_object()) {
       Problem("", "", "", ExpectedFound("a level (a JSON object with \"objects\")", doc));
       throw LevelError(std::move(problems_));
@@ -938,41 +931,82 @@ std::string LevelProblem::ToString() const {
   return s;
 }
 
+struct LevelDocument::Parsed {
+  Json doc;
+  std::vector<std::string> duplicates;
+  std::string file;
+  std::string defaultName;
+};
+
+LevelDocument::LevelDocument(std::unique_ptr<Parsed> parsed) : parsed_(std::move(parsed)) {}
+LevelDocument::LevelDocument(LevelDocument&&) noexcept = default;
+LevelDocument& LevelDocument::operator=(LevelDocument&&) noexcept = default;
+LevelDocument::~LevelDocument() = default;
+const std::string& LevelDocument::FileName() const { return parsed_->file; }
+
 namespace {
+
+LevelError JsonError(const std::string& file, const nlohmann::json::exception& e) {
+  return LevelError({LevelProblem{file, "", "", "", std::string("JSON error: ") + e.what()}});
+}
 
 // The text is checked before the parser sees it: a number too large for a double would escape
 // as the parser's own exception, and values nested without bound would exhaust the stack
 // when copied or printed later. Should the library still throw, it is a load problem too.
-LevelInfo BuildChecked(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
-                       const std::string& file, std::string defaultName) {
+LevelDocument ParseChecked(std::string_view text, std::string file, std::string defaultName) {
   if (std::optional<JsonTextProblem> bad = CheckJsonText(text)) {
     throw LevelError({LevelProblem{file, "", "", "",
                                    "JSON error at line " + std::to_string(bad->line) + ", column " +
                                        std::to_string(bad->column) + ": " + bad->message}});
   }
   try {
-    return LevelBuilder(scene, registry, assets, file).Build(text, std::move(defaultName));
+    DocumentBuilder builder;
+    try {
+      Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const nlohmann::json::parse_error& e) {
+      throw LevelError({LevelProblem{file, "", "", "", SyntaxMessage(e)}});
+    }
+    auto parsed = std::make_unique<LevelDocument::Parsed>();
+    parsed->doc = std::move(builder.Document());
+    parsed->duplicates = std::move(builder.Duplicates());
+    parsed->file = std::move(file);
+    parsed->defaultName = std::move(defaultName);
+    return LevelDocument(std::move(parsed));
   } catch (const nlohmann::json::exception& e) {
-    throw LevelError({LevelProblem{file, "", "", "", std::string("JSON error: ") + e.what()}});
+    throw JsonError(file, e);
   }
 }
 
 }  // namespace
+
+LevelInfo LoadLevelDocument(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
+                            const LevelDocument& document) {
+  const LevelDocument::Parsed& p = *document.parsed_;
+  try {
+    return LevelBuilder(scene, registry, assets, p.file).Build(p.doc, p.duplicates, p.defaultName);
+  } catch (const nlohmann::json::exception& e) {
+    throw JsonError(p.file, e);
+  }
+}
+
+LevelDocument ParseLevelText(std::string_view text, std::string_view fileName) {
+  return ParseChecked(text, std::string(fileName), std::filesystem::path(fileName).stem().string());
+}
 
 LevelInfo LoadLevelFile(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
                         const std::filesystem::path& file) {
   std::string text;
   if (std::string why; !ReadTextFile(file, text, why))
     throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file: " + why}});
-  LevelInfo info = BuildChecked(scene, registry, assets, text, file.string(), file.stem().string());
+  LevelInfo info =
+      LoadLevelDocument(scene, registry, assets, ParseChecked(text, file.string(), file.stem().string()));
   info.file = file;
   return info;
 }
 
 LevelInfo LoadLevelText(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
                         std::string_view fileName) {
-  return BuildChecked(scene, registry, assets, text, std::string(fileName),
-                      std::filesystem::path(fileName).stem().string());
+  return LoadLevelDocument(scene, registry, assets, ParseLevelText(text, fileName));
 }
 
 Value ResolveReference(const Scene& scene, const ComponentRegistry& registry, std::string_view path,

@@ -47,17 +47,31 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
   Checked c;
   try {
     c.file = ResolveLevelName(settings_.levelsDir, name);
-    std::ifstream in(c.file, std::ios::binary);
-    c.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
-    if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
+    std::string text;
+    {
+      std::ifstream in(c.file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
+    }
+    c.document = ParseLevelText(text, c.file.string());
+    IAssets* assets = settings_.assets;
+    if (!assets) {
+      if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
+      assets = checkAssets_.get();
+    }
     // A scratch scene whose batch is never closed: its components are made and
     // their fields set and checked, but none of them is ever created or run.
     Host host;
-    host.Provide<IAssets>(checkAssets_.get());
+    host.Provide<IAssets>(assets);
     Scene scratch(host);
     scratch.BeginBatch();
-    LoadLevelText(scratch, registry_, checkAssets_.get(), c.text, c.file.string());
+    LoadLevelDocument(scratch, registry_, assets, *c.document);
+    if (settings_.navigation) {
+      c.navigation = std::make_unique<BuiltNavigation>();
+      c.navigation->source = NavigationMesh::GatherFromScene(scratch);
+      c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
+      c.navigation->mesh->Build(c.navigation->source);
+    }
   } catch (const LevelError& e) {
     c.problems = e.Problems();
   } catch (const std::exception& e) {
@@ -77,13 +91,15 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
     return std::nullopt;
   }
   Checked c = front.checked.get();
+  built_.reset();
   std::optional<LevelInfo> started;
   if (c.problems.empty()) {
     scene.DestroyLevelObjects();
     if (settings_.beforeLevel) settings_.beforeLevel();
     try {
-      started = LoadLevelText(scene, registry_, assets, c.text, c.file.string());
+      started = LoadLevelDocument(scene, registry_, assets, *c.document);
       started->file = c.file;
+      built_ = std::move(c.navigation);
     } catch (const LevelError& e) {
       c.problems = e.Problems();
     }

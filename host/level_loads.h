@@ -1,6 +1,7 @@
 #pragma once
-// Asynchronous level loads by name. A worker thread reads the level file and
-// checks it in a scratch scene that never runs; the main thread, at a frame
+// Asynchronous level loads by name. A worker thread reads and parses the level
+// file, checks it in a scratch scene that never runs and builds its navmesh from
+// that scene; the main thread, at a frame
 // boundary, replaces the current level with it (keeping the objects kept across
 // levels), or reports the loader's problems and leaves the current level running.
 // Loads requested together run one after another; a request for a level whose
@@ -22,13 +23,15 @@
 #include "core/reflect.h"
 #include "core/scene.h"
 #include "host/level_loader.h"
+#include "host/navigation.h"
 
 namespace seeker {
 
 struct LevelLoadSettings {
   /// The folder of the level files.
   std::filesystem::path levelsDir;
-  /// Where the worker finds assets while it checks a level (a store of its own).
+  /// Where the worker finds assets while it checks a level (a store of its own) when
+  /// `assets` is null.
   std::filesystem::path assetsDir;
   /// Headless runs: a load ends exactly at the second frame boundary after its
   /// request, the main thread waiting for the worker if need be, so that runs
@@ -38,6 +41,19 @@ struct LevelLoadSettings {
   /// Runs on the main thread once the old level is gone and before the new one is
   /// made (the host puts per-level state such as the fog back to its defaults).
   std::function<void()> beforeLevel;
+  /// When set, the worker also builds the level's navmesh, with these settings.
+  std::optional<NavMeshSettings> navigation;
+  /// The main thread's store, when it is safe to use from the worker: the check then
+  /// loads what the level names, and the swap finds it loaded.
+  IAssets* assets = nullptr;
+};
+
+/// A navmesh the worker built from the level as its file makes it, with the
+/// triangles it was built from (the running level may differ: kept objects, or
+/// components that move colliders as they are created).
+struct BuiltNavigation {
+  NavMeshSource source;
+  std::unique_ptr<NavigationMesh> mesh;
 };
 
 class LevelLoads : public ILevelLoading {
@@ -57,12 +73,16 @@ class LevelLoads : public ILevelLoading {
   void Abandon();
   /// Problems of the last load that was refused (empty after one that started).
   const std::vector<LevelProblem>& LastProblems() const { return lastProblems_; }
+  /// The navmesh the worker built for the level AtFrameBoundary just started (null if none).
+  std::unique_ptr<BuiltNavigation> TakeBuiltNavigation() { return std::move(built_); }
 
  private:
   struct Checked {
     std::filesystem::path file;
-    std::string text;
+    // Parsed once, by the worker; the main thread builds the same document.
+    std::optional<LevelDocument> document;
     std::vector<LevelProblem> problems;
+    std::unique_ptr<BuiltNavigation> navigation;
   };
   struct Pending {
     std::string name;
@@ -80,6 +100,7 @@ class LevelLoads : public ILevelLoading {
   // Used by the worker only (one worker at a time), never by the main thread.
   std::unique_ptr<IAssets> checkAssets_;
   std::vector<LevelProblem> lastProblems_;
+  std::unique_ptr<BuiltNavigation> built_;
 };
 
 }  // namespace seeker

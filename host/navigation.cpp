@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "core/physics.h"
@@ -265,9 +266,10 @@ bool Within(const SceneObject& o, const SceneObject* under) {
 }
 }  // namespace
 
-void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
-  TriangleSoup soup;
-  std::vector<bool> walkable;
+NavMeshSource NavigationMesh::GatherFromScene(const Scene& scene, const SceneObject* under, bool triangles) {
+  NavMeshSource source;
+  TriangleSoup& soup = source.soup;
+  std::vector<float>& key = source.colliders;
   for (const Component* c : scene.AllComponents()) {
     const auto* collider = dynamic_cast<const Collider*>(c);
     if (!collider || !collider->IsAlive() || collider->isTrigger || !collider->Enabled()) continue;
@@ -280,12 +282,54 @@ void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under
       case Layer::Trigger: continue;
       default: break;
     }
+    // Everything AppendColliderTriangles reads, in the order the colliders come.
+    const Transform& t = collider->GetTransform();
+    const Vector3 scale = t.LossyScale(), position = t.Position(), center = collider->center;
+    const Quaternion rotation = t.Rotation();
+    key.insert(key.end(), {static_cast<float>(collider->Shape()), static_cast<float>(collider->layer), scale.x,
+                           scale.y, scale.z, position.x, position.y, position.z, rotation.x, rotation.y, rotation.z,
+                           rotation.w, center.x, center.y, center.z});
+    switch (collider->Shape()) {
+      case ColliderShape::Box: {
+        const Vector3 size = static_cast<const BoxCollider*>(collider)->size;
+        key.insert(key.end(), {size.x, size.y, size.z});
+        break;
+      }
+      case ColliderShape::Sphere: key.push_back(static_cast<const SphereCollider*>(collider)->radius); break;
+      case ColliderShape::Capsule: {
+        const auto* capsule = static_cast<const CapsuleCollider*>(collider);
+        key.insert(key.end(), {capsule->radius, capsule->height});
+        break;
+      }
+      case ColliderShape::Mesh: {
+        const MeshRenderer* renderer = collider->Owner().GetComponent<MeshRenderer>();
+        key.push_back(renderer ? static_cast<float>(renderer->shape) : -1.0f);
+        break;
+      }
+    }
+    if (!triangles) continue;
     const std::size_t before = soup.indices.size();
     if (!AppendColliderTriangles(*collider, soup)) continue;
     const bool walk = collider->layer == Layer::Default || collider->layer == Layer::Ground;
-    walkable.insert(walkable.end(), (soup.indices.size() - before) / 3, walk);
+    source.walkable.insert(source.walkable.end(), (soup.indices.size() - before) / 3, walk);
   }
-  Build(soup, walkable);
+  return source;
+}
+
+void NavigationMesh::BuildFromScene(const Scene& scene, const SceneObject* under) {
+  Build(GatherFromScene(scene, under));
+}
+
+bool NavMeshSource::SameColliders(const NavMeshSource& other) const {
+  return colliders.size() == other.colliders.size() &&
+         (colliders.empty() ||
+          std::memcmp(colliders.data(), other.colliders.data(), colliders.size() * sizeof(float)) == 0);
+}
+
+void NavigationMesh::Adopt(NavigationMesh& built) {
+  std::swap(impl_, built.impl_);
+  requests_.clear();
+  built.Clear();
 }
 
 void NavigationMesh::Plan(Vector3 from, Vector3 to, NavPath& out) {

@@ -8,12 +8,12 @@
 
 #include "core/navigation.h"
 #include "core/object.h"
+#include "host/shapes.h"
 
 namespace seeker {
 
 class Scene;
 class SceneObject;
-struct TriangleSoup;
 
 /// How the mesh is built. The agent's sizes are in units, the slope in degrees.
 struct NavMeshSettings {
@@ -31,6 +31,19 @@ struct NavMeshSettings {
   int threads = 0;
 };
 
+/// What a mesh is built from: triangles, each with its walkable flag (the rest block).
+/// Two equal sources build the same mesh.
+struct NavMeshSource {
+  TriangleSoup soup;
+  std::vector<bool> walkable;
+  /// What the triangles are made of, collider by collider: shape, sizes, layer and
+  /// place in the world.
+  std::vector<float> colliders;
+  /// Made of the same colliders to the last bit, so that a mesh built from one
+  /// stands for the other.
+  bool SameColliders(const NavMeshSource& other) const;
+};
+
 class NavigationMesh : public INavigation {
  public:
   explicit NavigationMesh(NavMeshSettings settings = {});
@@ -43,6 +56,17 @@ class NavigationMesh : public INavigation {
   /// IgnoreRaycast and UI are left out.
   /// With `under`, only the colliders in that object's subtree.
   void BuildFromScene(const Scene& scene, const SceneObject* under = nullptr);
+  /// The triangles BuildFromScene builds from. It reads only transforms, colliders and
+  /// the MeshRenderers beside mesh colliders, so a worker may gather it from a scene
+  /// of its own.
+  /// Without `triangles`, only what they are made of (cheap, to compare with a source).
+  static NavMeshSource GatherFromScene(const Scene& scene, const SceneObject* under = nullptr,
+                                       bool triangles = true);
+  void Build(const NavMeshSource& source) { Build(source.soup, source.walkable); }
+  /// Takes over the mesh `built` (made elsewhere, from the same settings) in place of
+  /// this one's, which `built` gets; the paths asked for are dropped as a build drops them.
+  /// This object stays the one the components hold.
+  void Adopt(NavigationMesh& built);
   void Clear();
   bool Empty() const;
   int TileCount() const;

@@ -30,16 +30,18 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
     host_.Provide<IWallClock>(&systemClock_);
   }
   host_.Provide<ILinkOpener>(&links_);
+  navigation_ = std::make_unique<NavigationMesh>();
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
                                                                      .assetsDir = options_.dataRoot / "assets",
                                                                      .deterministic = options_.headless,
-                                                                     .beforeLevel = [this] { BeforeLevelSwap(); }});
+                                                                     .beforeLevel = [this] { BeforeLevelSwap(); },
+                                                                     .navigation = navigation_->Settings(),
+                                                                     .assets = assets_.get()});
   host_.Provide<ILevelLoading>(loads_.get());
   camera_ = std::make_unique<HostCamera>(LoadCameraSettings());
   host_.Provide<IGyroscope>(&gyroscope_);
   host_.Provide<ICamera>(camera_.get());
   physics_ = std::make_unique<PhysicsWorld>();
-  navigation_ = std::make_unique<NavigationMesh>();
   visibility_ = std::make_unique<Visibility>();
   host_.Provide<IPhysics>(physics_.get());
   host_.Provide<INavigation>(navigation_.get());
@@ -93,8 +95,12 @@ void World::BeforeLevelSwap() {
   moveInput_ = MoveInput{};
 }
 
-std::vector<LevelProblem> World::BuildNavigation() {
-  navigation_->BuildFromScene(*scene_);
+std::vector<LevelProblem> World::BuildNavigation(BuiltNavigation* built) {
+  if (built && built->mesh &&
+      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false)))
+    navigation_->Adopt(*built->mesh);
+  else
+    navigation_->BuildFromScene(*scene_);
   if (!navigation_->Ready()) return {};
   // The loader checked the level before the mesh existed; what needs the mesh is checked now.
   std::vector<LevelProblem> problems;
@@ -146,7 +152,8 @@ void World::Frame(float unscaledDeltaTime) {
     levelFile_ = started->file;
     levelName_ = started->name;
     // The old level is gone already: what needs the new level's mesh is reported, not undone.
-    for (const LevelProblem& p : BuildNavigation())
+    std::unique_ptr<BuiltNavigation> built = loads_->TakeBuiltNavigation();
+    for (const LevelProblem& p : BuildNavigation(built.get()))
       Log::Error("Level \"" + levelName_ + "\": " + p.ToString());
   }
   // First, so that every step of this frame sees the sounds that ended during it.

@@ -99,9 +99,9 @@ class World {
 
  private:
   void NewScene();
-  /// Builds the navmesh, then checks what needs it (positions on the mesh): the
-  /// problems found, if any.
-  std::vector<LevelProblem> BuildNavigation();
+  /// Builds the navmesh (or takes `built`, when it was built from the same colliders),
+  /// then checks what needs it (positions on the mesh): the problems found, if any.
+  std::vector<LevelProblem> BuildNavigation(BuiltNavigation* built = nullptr);
   /// BuildNavigation for a level loaded at once: problems refuse the level.
   void AfterLoad();
   /// A level loaded by name replaces the current one: the per-level host state starts afresh.
