@@ -12,6 +12,7 @@
 #include "host/level_names.h"
 #include "host/link_opener.h"
 #include "host/world.h"
+#include "support/level_folder.h"
 
 namespace seeker::testing {
 namespace {
@@ -22,9 +23,6 @@ class LevelLoadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::StartCapture();
-    root = std::filesystem::temp_directory_path() / ("seeker_loads_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "levels");
-    std::filesystem::create_directories(root / "assets");
     Write("first", R"({"objects": [{"name": "Kept", "components": [{"type": "LoadingScreen", "fields":
         {"dontDestroy": true, "loadingScreen": "Kept/Overlay", "loadingLabel": "Kept/Overlay/Label:TextLabel"}}],
         "children": [{"name": "Overlay", "active": false, "children": [{"name": "Label",
@@ -39,14 +37,12 @@ class LevelLoadsTest : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    std::filesystem::remove_all(root);
     Log::StopCapture();
   }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(root / "levels" / (name + ".json")) << text;
-  }
+  void Write(const std::string& name, const std::string& text) { folder.Write(name, text); }
   static constexpr float kStep = 1.0f / 60;
-  std::filesystem::path root;
+  LevelFolder folder{"seeker_loads"};
+  const std::filesystem::path& root = folder.root;
   std::unique_ptr<World> world;
 };
 

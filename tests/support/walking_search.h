@@ -11,19 +11,14 @@
 #include "search/path_creater.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"
+#include "running_spine.h"
 
 namespace seeker::testing {
 
 struct WalkingSearch {
-  WalkingSearch() : world(GameRegistry(), Options()) {
-    world.LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
-    world.Frame(kStep);
-    game = RoyalGame::Instance.Get();
+  WalkingSearch() : world(GameRegistry(), SourceTreeOptions()) {
+    game = OpenSpineSearchGame(world, 1e9f, kStep);
     if (!game) return;
-    const ComponentType& type = game->GetType();
-    type.FindField("timeInSeconds")->set(*game, Value(1e9f));
-    RoyalSelect::Instance->Load3d();
-    RoyalSelect::Instance->CloseHelp();
     // Vision that lasts the whole run.
     game->maxVisionTime = game->curVisionTime = 1e9f;
     // A second of real time, and the trail is laid.
@@ -43,13 +38,6 @@ struct WalkingSearch {
   World world;
   RoyalGame* game = nullptr;
   PathCreater* path = nullptr;
-
- private:
-  static WorldOptions Options() {
-    WorldOptions options;
-    options.dataRoot = SEEKER_SOURCE_DIR;
-    return options;
-  }
 };
 
 }  // namespace seeker::testing

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/physics.h"
 #include "host/world.h"
+#include "support/level_folder.h"
 
 namespace seeker::testing {
 namespace {
@@ -22,9 +23,6 @@ class LevelSwapNavigation : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::StartCapture();
-    root = std::filesystem::temp_directory_path() / ("seeker_swap_nav_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "levels");
-    std::filesystem::create_directories(root / "assets");
     // A 40 x 40 field with a wall across its middle, open at one end.
     Write("field", R"({"objects": [
         {"name": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
@@ -41,12 +39,9 @@ class LevelSwapNavigation : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    std::filesystem::remove_all(root);
     Log::StopCapture();
   }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(root / "levels" / (name + ".json")) << text;
-  }
+  void Write(const std::string& name, const std::string& text) { folder.Write(name, text); }
   void LoadByName(const std::string& name) {
     auto load = world->Loads().LoadLevelAsync(name);
     world->Frame(kStep);
@@ -59,7 +54,8 @@ class LevelSwapNavigation : public ::testing::Test {
     return path;
   }
   static constexpr float kStep = 1.0f / 60;
-  std::filesystem::path root;
+  LevelFolder folder{"seeker_swap_nav"};
+  const std::filesystem::path& root = folder.root;
   std::unique_ptr<World> world;
 };
 
