@@ -199,6 +199,10 @@ bool ComponentType::HasFirstFrameStep(const Component& component) const {
   return firstFrameStep_ || !class_ || typeid(component) != *class_;
 }
 
+bool ComponentType::HasOverlayStep(const Component& component) const {
+  return overlayStep_ || !class_ || typeid(component) != *class_;
+}
+
 bool ComponentType::IsA(const ComponentType& other) const {
   for (const ComponentType* t = this; t; t = t->base_)
     if (t == &other) return true;

@@ -32,6 +32,7 @@ namespace seeker {
 class Component;
 class ComponentType;
 class SceneObject;
+class Overlay;
 struct OperationInfo;
 
 /// A loaded resource (an audio clip, a picture) found by its name.
@@ -349,6 +350,8 @@ class ComponentType {
   /// type's class without a type of its own is taken to have both.
   bool HasFrameStep(const Component& component) const;
   bool HasFirstFrameStep(const Component& component) const;
+  /// Whether `component` draws on the immediate-mode overlay (the same rule).
+  bool HasOverlayStep(const Component& component) const;
 
   template <class T>
   class Builder;
@@ -359,6 +362,7 @@ class ComponentType {
   const std::type_info* class_ = nullptr;
   bool frameStep_ = true;
   bool firstFrameStep_ = true;
+  bool overlayStep_ = true;
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
@@ -399,6 +403,7 @@ class ComponentType::Builder {
     // A class that does not override a step names it as Component's own.
     type_.frameStep_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     type_.firstFrameStep_ = !std::is_same_v<decltype(&T::OnBeforeFirstFrame), void (Component::*)()>;
+    type_.overlayStep_ = !std::is_same_v<decltype(&T::OnOverlay), void (Component::*)(Overlay&)>;
     if constexpr (!std::is_abstract_v<T>) {
       type_.factory_ = [] { return std::unique_ptr<Component>(new T()); };
     }

@@ -321,6 +321,10 @@ void Scene::RegisterComponent(Component& c) {
     c.startIndex_ = static_cast<std::uint32_t>(startQueue_.size());
     startQueue_.push_back(&c);
   }
+  if (type.HasOverlayStep(c)) {
+    c.overlayIndex_ = static_cast<std::uint32_t>(overlaySteps_.size());
+    overlaySteps_.push_back(&c);
+  }
   if (batchDepth_ > 0) {
     batch_.push_back(&c);
     return;
@@ -492,7 +496,11 @@ void Scene::Unlist(Component& c) {
     startQueue_[c.startIndex_] = nullptr;
     ++startHoles_;
   }
-  c.sceneIndex_ = c.frameIndex_ = c.startIndex_ = Component::kNoSlot;
+  if (c.overlayIndex_ != Component::kNoSlot) {
+    overlaySteps_[c.overlayIndex_] = nullptr;
+    ++overlayHoles_;
+  }
+  c.sceneIndex_ = c.frameIndex_ = c.startIndex_ = c.overlayIndex_ = Component::kNoSlot;
 }
 
 namespace {
@@ -518,6 +526,7 @@ void Scene::CompactLists() {
   Compact(components_, componentHoles_, [](Component& c) -> std::uint32_t& { return c.sceneIndex_; });
   Compact(frameSteps_, frameHoles_, [](Component& c) -> std::uint32_t& { return c.frameIndex_; });
   Compact(startQueue_, startHoles_, [](Component& c) -> std::uint32_t& { return c.startIndex_; });
+  Compact(overlaySteps_, overlayHoles_, [](Component& c) -> std::uint32_t& { return c.overlayIndex_; });
 }
 
 void Scene::DestroyNow(SceneObject& object) {
@@ -821,11 +830,11 @@ void Scene::NotifyBecameInvisible(SceneObject& object) {
 }
 
 void Scene::DrawOverlay(Overlay& overlay) {
-  // Those that exist now; components added meanwhile are appended past `count`.
-  const std::size_t count = components_.size();
+  // Only the components that draw on it; those added meanwhile are appended past `count`.
+  const std::size_t count = overlaySteps_.size();
   ++walkingLists_;
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = overlaySteps_[i];
     if (c && c->IsAlive() && c->enabledState_) c->OnOverlay(overlay);
   }
   --walkingLists_;

@@ -230,6 +230,7 @@ class Component : public Object {
   std::uint32_t sceneIndex_ = kNoSlot;
   std::uint32_t frameIndex_ = kNoSlot;
   std::uint32_t startIndex_ = kNoSlot;
+  std::uint32_t overlayIndex_ = kNoSlot;
 };
 
 /// Thrown by the scene only for programming faults (never by game operations).
@@ -362,6 +363,9 @@ class Scene {
   // Components that have not had their before-first-frame step yet, in creation order.
   std::vector<Component*> startQueue_;
   std::size_t startHoles_ = 0;
+  // Components whose type draws on the overlay, in creation order.
+  std::vector<Component*> overlaySteps_;
+  std::size_t overlayHoles_ = 0;
   // While the frame steps walk the lists by index, gaps stay open.
   int walkingLists_ = 0;
   std::vector<Component*> batch_;
