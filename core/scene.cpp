@@ -72,7 +72,7 @@ void Transform::Rotate(Vector3 eulerDegrees) {
 
 // -------------------------------------------------------------- SceneObject
 
-SceneObject::SceneObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -118,9 +118,9 @@ void CopyComponents(const SceneObject& object, std::vector<Component*>& out) {
 void SceneObject::PropagateActive(bool wasActiveInHierarchy) {
   if (wasActiveInHierarchy == ActiveInHierarchy()) return;
   // Copy: enabled and disabled steps may add or remove components.
-  ScratchList affected(scene_);
+  ScratchList affected(*scene_);
   CollectActiveSubtree(*this, affected.List());
-  for (Component* c : affected.List()) scene_.RefreshEnabled(*c);
+  for (Component* c : affected.List()) scene_->RefreshEnabled(*c);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -177,7 +177,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
-  scene_.RegisterComponent(c);
+  scene_->RegisterComponent(c);
   return c;
 }
 
@@ -206,7 +206,7 @@ Random& Component::GetRandom() const { return owner_->GetScene().GetRandom(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (owner_) owner_->scene_.RefreshEnabled(*this);
+  if (owner_) owner_->scene_->RefreshEnabled(*this);
 }
 
 void Component::StartRoutine(Routine routine, Component* methodOwner) {
@@ -308,6 +308,15 @@ SceneObject& Scene::CreateTemplate(std::string name, SceneObject* parent) {
 
 void Scene::RegisterComponent(Component& c) {
   if (c.owner_->isTemplate_) return;
+  ListComponent(c);
+  if (batchDepth_ > 0) {
+    batch_.push_back(&c);
+    return;
+  }
+  RefreshEnabled(c);
+}
+
+void Scene::ListComponent(Component& c) {
   c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(&c);
   const ComponentType& type = c.GetType();
@@ -325,11 +334,6 @@ void Scene::RegisterComponent(Component& c) {
     c.overlayIndex_ = static_cast<std::uint32_t>(overlaySteps_.size());
     overlaySteps_.push_back(&c);
   }
-  if (batchDepth_ > 0) {
-    batch_.push_back(&c);
-    return;
-  }
-  RefreshEnabled(c);
 }
 
 void Scene::RefreshEnabled(Component& c) {
@@ -367,6 +371,42 @@ void Scene::EndBatch() {
   std::vector<Component*> batch;
   batch.swap(batch_);
   for (Component* c : batch) RefreshEnabled(*c);
+}
+
+void Scene::AdoptObjects(Scene& from) {
+  if (&from == this) throw SceneError("A scene cannot adopt its own objects");
+  // Whatever had run in `from` would have run against the wrong host and clock. So
+  // every component of `from` must wait in its batch, in creation order: none made
+  // before the batch opened, none destroyed since.
+  bool untouched = from.batchDepth_ > 0 && from.routines_.empty() && from.delayedCalls_.empty() &&
+                   from.delayedDestroys_.empty() && from.destroyQueue_.empty() &&
+                   from.componentDestroyQueue_.empty() && from.objectHoles_ == 0 && from.componentHoles_ == 0 &&
+                   from.batch_.size() == from.components_.size();
+  for (std::size_t i = 0; untouched && i < from.batch_.size(); ++i)
+    untouched = from.batch_[i] == from.components_[i] && !from.batch_[i]->created_;
+  if (!untouched) throw SceneError("A scene can adopt objects only from a scene that has run nothing");
+  BeginBatch();
+  objects_.reserve(objects_.size() + from.objects_.size());
+  for (std::unique_ptr<SceneObject>& o : from.objects_) {
+    o->scene_ = this;
+    o->objectIndex_ = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(std::move(o));
+  }
+  components_.reserve(components_.size() + from.components_.size());
+  batch_.reserve(batch_.size() + from.batch_.size());
+  for (Component* c : from.batch_) {
+    c->sceneIndex_ = c->frameIndex_ = c->startIndex_ = c->overlayIndex_ = Component::kNoSlot;
+    ListComponent(*c);
+    batch_.push_back(c);
+  }
+  from.objects_.clear();
+  from.components_.clear();
+  from.frameSteps_.clear();
+  from.startQueue_.clear();
+  from.overlaySteps_.clear();
+  from.batch_.clear();
+  from.batchDepth_ = 0;
+  EndBatch();
 }
 
 namespace {

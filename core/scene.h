@@ -136,7 +136,7 @@ class SceneObject : public Object {
   Component& AddComponent(const ComponentType& type);
   Component& AddComponent(std::unique_ptr<Component> component);
 
-  Scene& GetScene() const { return scene_; }
+  Scene& GetScene() const { return *scene_; }
   /// Template objects are never run; copies are made from them.
   bool IsTemplate() const { return isTemplate_; }
   /// Survives level loads (the keep-across-levels option).
@@ -150,7 +150,7 @@ class SceneObject : public Object {
   friend class Component;
   void PropagateActive(bool wasActiveInHierarchy);
 
-  Scene& scene_;
+  Scene* scene_;  // changes only when a scene adopts the object (AdoptObjects)
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
@@ -279,6 +279,13 @@ class Scene {
   void BeginBatch();
   void EndBatch();
 
+  /// Moves every object of `from` (templates too) into this scene, as a level load
+  /// would have made them here, then runs their creation and enabled steps. `from`
+  /// must have had a batch open since its first object and have run nothing
+  /// (a level load's worker builds the level in such a scene); it is left empty.
+  /// Handles and references between the moved objects stay valid.
+  void AdoptObjects(Scene& from);
+
   /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
   void Frame(float unscaledDeltaTime);
 
@@ -324,6 +331,8 @@ class Scene {
 
   SceneObject& NewObject(std::string name, SceneObject* parent, bool isTemplate);
   void RegisterComponent(Component& component);
+  /// Puts a component into the lists that its type's steps need.
+  void ListComponent(Component& component);
   void RunCreation(Component& component);
   void RefreshEnabled(Component& component);
   void Disable(Component& component);

@@ -931,20 +931,15 @@ std::string LevelProblem::ToString() const {
   return s;
 }
 
-struct LevelDocument::Parsed {
+namespace {
+
+// A level's text, parsed and checked, not yet built.
+struct ParsedLevel {
   Json doc;
   std::vector<std::string> duplicates;
   std::string file;
   std::string defaultName;
 };
-
-LevelDocument::LevelDocument(std::unique_ptr<Parsed> parsed) : parsed_(std::move(parsed)) {}
-LevelDocument::LevelDocument(LevelDocument&&) noexcept = default;
-LevelDocument& LevelDocument::operator=(LevelDocument&&) noexcept = default;
-LevelDocument::~LevelDocument() = default;
-const std::string& LevelDocument::FileName() const { return parsed_->file; }
-
-namespace {
 
 LevelError JsonError(const std::string& file, const nlohmann::json::exception& e) {
   return LevelError({LevelProblem{file, "", "", "", std::string("JSON error: ") + e.what()}});
@@ -953,7 +948,7 @@ LevelError JsonError(const std::string& file, const nlohmann::json::exception& e
 // The text is checked before the parser sees it: a number too large for a double would escape
 // as the parser's own exception, and values nested without bound would exhaust the stack
 // when copied or printed later. Should the library still throw, it is a load problem too.
-LevelDocument ParseChecked(std::string_view text, std::string file, std::string defaultName) {
+ParsedLevel ParseChecked(std::string_view text, std::string file, std::string defaultName) {
   if (std::optional<JsonTextProblem> bad = CheckJsonText(text)) {
     throw LevelError({LevelProblem{file, "", "", "",
                                    "JSON error at line " + std::to_string(bad->line) + ", column " +
@@ -966,22 +961,14 @@ LevelDocument ParseChecked(std::string_view text, std::string file, std::string 
     } catch (const nlohmann::json::parse_error& e) {
       throw LevelError({LevelProblem{file, "", "", "", SyntaxMessage(e)}});
     }
-    auto parsed = std::make_unique<LevelDocument::Parsed>();
-    parsed->doc = std::move(builder.Document());
-    parsed->duplicates = std::move(builder.Duplicates());
-    parsed->file = std::move(file);
-    parsed->defaultName = std::move(defaultName);
-    return LevelDocument(std::move(parsed));
+    return ParsedLevel{std::move(builder.Document()), std::move(builder.Duplicates()), std::move(file),
+                       std::move(defaultName)};
   } catch (const nlohmann::json::exception& e) {
     throw JsonError(file, e);
   }
 }
 
-}  // namespace
-
-LevelInfo LoadLevelDocument(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
-                            const LevelDocument& document) {
-  const LevelDocument::Parsed& p = *document.parsed_;
+LevelInfo BuildLevel(Scene& scene, const ComponentRegistry& registry, IAssets* assets, const ParsedLevel& p) {
   try {
     return LevelBuilder(scene, registry, assets, p.file).Build(p.doc, p.duplicates, p.defaultName);
   } catch (const nlohmann::json::exception& e) {
@@ -989,24 +976,22 @@ LevelInfo LoadLevelDocument(Scene& scene, const ComponentRegistry& registry, IAs
   }
 }
 
-LevelDocument ParseLevelText(std::string_view text, std::string_view fileName) {
-  return ParseChecked(text, std::string(fileName), std::filesystem::path(fileName).stem().string());
-}
+}  // namespace
 
 LevelInfo LoadLevelFile(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
                         const std::filesystem::path& file) {
   std::string text;
   if (std::string why; !ReadTextFile(file, text, why))
     throw LevelError({LevelProblem{file.string(), "", "", "", "cannot open the level file: " + why}});
-  LevelInfo info =
-      LoadLevelDocument(scene, registry, assets, ParseChecked(text, file.string(), file.stem().string()));
+  LevelInfo info = BuildLevel(scene, registry, assets, ParseChecked(text, file.string(), file.stem().string()));
   info.file = file;
   return info;
 }
 
 LevelInfo LoadLevelText(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
                         std::string_view fileName) {
-  return LoadLevelDocument(scene, registry, assets, ParseLevelText(text, fileName));
+  return BuildLevel(scene, registry, assets,
+                    ParseChecked(text, std::string(fileName), std::filesystem::path(fileName).stem().string()));
 }
 
 Value ResolveReference(const Scene& scene, const ComponentRegistry& registry, std::string_view path,

@@ -51,30 +51,6 @@ LevelInfo LoadLevelFile(Scene& scene, const ComponentRegistry& registry, IAssets
 LevelInfo LoadLevelText(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string_view text,
                         std::string_view fileName);
 
-/// A level's text, parsed: LoadLevelDocument builds it into a scene, as often as
-/// wanted (a worker checks a level in a scene of its own, and the main thread then
-/// builds the same document without parsing it again). Read-only once made.
-class LevelDocument {
- public:
-  struct Parsed;
-  explicit LevelDocument(std::unique_ptr<Parsed> parsed);
-  LevelDocument(LevelDocument&&) noexcept;
-  LevelDocument& operator=(LevelDocument&&) noexcept;
-  ~LevelDocument();
-  const std::string& FileName() const;
-
- private:
-  friend LevelInfo LoadLevelDocument(Scene&, const ComponentRegistry&, IAssets*, const LevelDocument&);
-  std::unique_ptr<Parsed> parsed_;
-};
-
-/// Parses a level's text; throws LevelError when it is not a JSON text (the problems
-/// LoadLevelText reports of such a text). `fileName` names it in messages.
-LevelDocument ParseLevelText(std::string_view text, std::string_view fileName);
-/// LoadLevelText of a parsed text: the same objects, or the same problems.
-LevelInfo LoadLevelDocument(Scene& scene, const ComponentRegistry& registry, IAssets* assets,
-                            const LevelDocument& document);
-
 /// Resolves a reference path as level files and scenario scripts write them:
 /// "A/B" for an object, "A/B:Type" for a component of that type on it,
 /// "$T/C" inside a template. Returns null Value and sets `error` when it does not resolve.

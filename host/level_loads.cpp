@@ -1,18 +1,18 @@
 #include "host/level_loads.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
 #include "core/host.h"
 #include "core/log.h"
-#include "host/assets.h"
 #include "host/level_names.h"
 
 namespace seeker {
 
 LevelLoads::LevelLoads(const ComponentRegistry& registry, LevelLoadSettings settings)
-    : registry_(registry), settings_(std::move(settings)) {}
+    : registry_(registry), settings_(std::move(settings)) {
+  if (!settings_.assets) throw std::invalid_argument("level loads need the running level's asset store");
+}
 
 LevelLoads::~LevelLoads() {
   for (Pending& p : queue_)
@@ -47,28 +47,17 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
   Checked c;
   try {
     c.file = ResolveLevelName(settings_.levelsDir, name);
-    std::string text;
-    {
-      std::ifstream in(c.file, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) throw LevelError({LevelProblem{c.file.string(), "", "", "", "cannot read the level file"}});
-    }
-    c.document = ParseLevelText(text, c.file.string());
-    IAssets* assets = settings_.assets;
-    if (!assets) {
-      if (!checkAssets_) checkAssets_ = CreateFileAssets(settings_.assetsDir);
-      assets = checkAssets_.get();
-    }
-    // A scratch scene whose batch is never closed: its components are made and
-    // their fields set and checked, but none of them is ever created or run.
-    Host host;
-    host.Provide<IAssets>(assets);
-    Scene scratch(host);
-    scratch.BeginBatch();
-    LoadLevelDocument(scratch, registry_, assets, *c.document);
+    c.host = std::make_unique<Host>();
+    c.host->Provide<IAssets>(settings_.assets);
+    c.scene = std::make_unique<Scene>(*c.host);
+    // The batch is never ended here: the components are made and their fields set
+    // and checked, but none of them is created or run until the running scene
+    // adopts them.
+    c.scene->BeginBatch();
+    c.info = LoadLevelFile(*c.scene, registry_, settings_.assets, c.file);
     if (settings_.navigation) {
       c.navigation = std::make_unique<BuiltNavigation>();
-      c.navigation->source = NavigationMesh::GatherFromScene(scratch);
+      c.navigation->source = NavigationMesh::GatherFromScene(*c.scene);
       c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
       c.navigation->mesh->Build(c.navigation->source);
     }
@@ -77,10 +66,12 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
   } catch (const std::exception& e) {
     c.problems.push_back(LevelProblem{c.file.string(), "", "", "", e.what()});
   }
+  // A refused level is thrown away here, not on the main thread.
+  if (!c.problems.empty()) c.scene.reset();
   return c;
 }
 
-std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* assets) {
+std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene) {
   if (queue_.empty()) return std::nullopt;
   Pending& front = queue_.front();
   ++front.boundaries;
@@ -96,13 +87,9 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene, IAssets* asse
   if (c.problems.empty()) {
     scene.DestroyLevelObjects();
     if (settings_.beforeLevel) settings_.beforeLevel();
-    try {
-      started = LoadLevelDocument(scene, registry_, assets, *c.document);
-      started->file = c.file;
-      built_ = std::move(c.navigation);
-    } catch (const LevelError& e) {
-      c.problems = e.Problems();
-    }
+    scene.AdoptObjects(*c.scene);
+    started = std::move(c.info);
+    built_ = std::move(c.navigation);
   }
   for (const LevelProblem& p : c.problems) Log::Error("Level \"" + front.name + "\" not loaded: " + p.ToString());
   lastProblems_ = std::move(c.problems);

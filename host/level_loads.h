@@ -1,9 +1,10 @@
 #pragma once
-// Asynchronous level loads by name. A worker thread reads and parses the level
-// file, checks it in a scratch scene that never runs and builds its navmesh from
-// that scene; the main thread, at a frame
-// boundary, replaces the current level with it (keeping the objects kept across
-// levels), or reports the loader's problems and leaves the current level running.
+// Asynchronous level loads by name. A worker thread reads the level file and
+// builds and checks the level in a scratch scene of its own, where nothing runs,
+// then builds its navmesh from that scene. At a frame boundary the main thread
+// either replaces the current level with it, moving the worker's objects into the
+// running scene (the objects kept across levels stay), or reports the loader's
+// problems and leaves the current level running.
 // Loads requested together run one after another; a request for a level whose
 // load is still pending joins that load.
 
@@ -30,9 +31,6 @@ namespace seeker {
 struct LevelLoadSettings {
   /// The folder of the level files.
   std::filesystem::path levelsDir;
-  /// Where the worker finds assets while it checks a level (a store of its own) when
-  /// `assets` is null.
-  std::filesystem::path assetsDir;
   /// Headless runs: a load ends exactly at the second frame boundary after its
   /// request, the main thread waiting for the worker if need be, so that runs
   /// repeat frame for frame. Otherwise a load ends at the first boundary after
@@ -43,8 +41,8 @@ struct LevelLoadSettings {
   std::function<void()> beforeLevel;
   /// When set, the worker also builds the level's navmesh, with these settings.
   std::optional<NavMeshSettings> navigation;
-  /// The main thread's store, when it is safe to use from the worker: the check then
-  /// loads what the level names, and the swap finds it loaded.
+  /// The running level's store, safe to use from the worker (required): the level's
+  /// objects are built against it, so that they can run in the main scene.
   IAssets* assets = nullptr;
 };
 
@@ -68,7 +66,7 @@ class LevelLoads : public ILevelLoading {
 
   /// At a frame boundary: ends the front load if it is due and checked. Returns the
   /// level that replaced the current one, if one did.
-  std::optional<LevelInfo> AtFrameBoundary(Scene& scene, IAssets* assets);
+  std::optional<LevelInfo> AtFrameBoundary(Scene& scene);
   /// Drops every load not yet ended (a restart, a level loaded at once); their operations end.
   void Abandon();
   /// Problems of the last load that was refused (empty after one that started).
@@ -79,8 +77,10 @@ class LevelLoads : public ILevelLoading {
  private:
   struct Checked {
     std::filesystem::path file;
-    // Parsed once, by the worker; the main thread builds the same document.
-    std::optional<LevelDocument> document;
+    LevelInfo info;
+    // The level as the worker built it; none of it has run. The scene refers to the host.
+    std::unique_ptr<Host> host;
+    std::unique_ptr<Scene> scene;
     std::vector<LevelProblem> problems;
     std::unique_ptr<BuiltNavigation> navigation;
   };
@@ -97,8 +97,6 @@ class LevelLoads : public ILevelLoading {
   const ComponentRegistry& registry_;
   LevelLoadSettings settings_;
   std::deque<Pending> queue_;
-  // Used by the worker only (one worker at a time), never by the main thread.
-  std::unique_ptr<IAssets> checkAssets_;
   std::vector<LevelProblem> lastProblems_;
   std::unique_ptr<BuiltNavigation> built_;
 };

@@ -32,7 +32,6 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<ILinkOpener>(&links_);
   navigation_ = std::make_unique<NavigationMesh>();
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
-                                                                     .assetsDir = options_.dataRoot / "assets",
                                                                      .deterministic = options_.headless,
                                                                      .beforeLevel = [this] { BeforeLevelSwap(); },
                                                                      .navigation = navigation_->Settings(),
@@ -148,7 +147,7 @@ void World::Reload() {
 }
 
 void World::Frame(float unscaledDeltaTime) {
-  if (std::optional<LevelInfo> started = loads_->AtFrameBoundary(*scene_, assets_.get())) {
+  if (std::optional<LevelInfo> started = loads_->AtFrameBoundary(*scene_)) {
     levelFile_ = started->file;
     levelName_ = started->name;
     // The old level is gone already: what needs the new level's mesh is reported, not undone.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/slot.h"
 #include "tests/core/recorder.h"
 
@@ -302,6 +304,102 @@ TEST_F(Lifecycle, FindSeesActiveObjectsOnlyAndFindPathWalksTheTree) {
   EXPECT_EQ(scene.Find("Twin"), nullptr) << "destroyed objects are not found, even before the frame's end";
   scene.Destroy(menu);
   EXPECT_EQ(scene.FindPath("Menu/Panel"), nullptr);
+}
+
+// A level load's worker builds the level in a scene of its own, with a batch open,
+// and the running scene adopts it at a frame boundary.
+TEST_F(Lifecycle, AdoptedObjectsRunInTheAdoptingSceneAsIfBuiltThere) {
+  Recorder& kept = Spawn("Kept");
+  kept.Owner().SetKeepAcrossLevels(true);
+  Step();
+  Journal().clear();
+
+  seeker::Host scratchHost;
+  Scene scratch(scratchHost, 7);
+  scratch.BeginBatch();
+  SceneObject& root = scratch.CreateObject("Root");
+  auto& reader = root.AddComponent<SlotReader>();  // made before the holder, reads it before its first frame
+  Recorder& child = scratch.CreateObject("Child", &root).AddComponent<Recorder>();
+  SceneObject& off = scratch.CreateObject("Off");
+  off.SetActive(false);
+  off.AddComponent<Recorder>();
+  auto& holder = scratch.CreateObject("Holder").AddComponent<SlotHolder>();
+  SceneObject& prefab = scratch.CreateTemplate("Prefab");
+  prefab.AddComponent<Recorder>();
+  const Handle<Component> toChild(&child);
+  const Handle<SceneObject> toRoot(&root);
+
+  scene.AdoptObjects(scratch);
+  EXPECT_EQ(Journal(), Strings({"Child.Create", "Child.Enable"})) << "creation steps run on adoption";
+  EXPECT_EQ(scratch.ObjectCount(), 0u);
+  EXPECT_TRUE(scratch.AllComponents().empty());
+  EXPECT_EQ(scene.ObjectCount(), 6u);
+  EXPECT_EQ(&child.GetScene(), &scene);
+  EXPECT_EQ(&child.GetHost(), &host);
+  EXPECT_EQ(toChild.Get(), &child);
+  EXPECT_EQ(toRoot.Get(), &root);
+  EXPECT_EQ(scene.FindPath("Root/Child"), &child.Owner());
+  EXPECT_EQ(scene.FindPath("$Prefab"), &prefab);
+  EXPECT_EQ(scene.AllComponents().front(), &kept) << "what the scene had comes first";
+
+  Step(2);
+  EXPECT_EQ(reader.seen, &holder);
+  EXPECT_EQ(CountOf("Child.Frame"), 2);
+  EXPECT_EQ(CountOf("Kept.Frame"), 2);
+  EXPECT_TRUE(EntriesOf("Off.").empty());
+  EXPECT_TRUE(EntriesOf("Prefab.").empty()) << "a template never runs";
+
+  // Copies of an adopted template, switching on and destroying adopted objects work as usual.
+  scene.Instantiate(prefab);
+  off.SetActive(true);
+  scene.Destroy(root);
+  Step();
+  EXPECT_EQ(EntriesOf("Prefab."),
+            Strings({"Prefab.Create", "Prefab.Enable", "Prefab.BeforeFirstFrame", "Prefab.Frame"}))
+      << "the copy runs";
+  EXPECT_EQ(EntriesOf("Off."), Strings({"Off.Create", "Off.Enable", "Off.BeforeFirstFrame", "Off.Frame"}));
+  EXPECT_EQ(LastIndexOf("Child.Destroy"), static_cast<int>(Journal().size()) - 1);
+  EXPECT_FALSE(toChild);
+  scene.DestroyLevelObjects();
+  Step();
+  EXPECT_EQ(scene.ObjectCount(), 1u) << "only the kept object stays";
+  EXPECT_EQ(scene.AllComponents().size(), 1u);
+}
+
+TEST_F(Lifecycle, OnlyAnUntouchedBatchedSceneCanBeAdopted) {
+  seeker::Host scratchHost;
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> make;
+  };
+  const Case cases[] = {
+      {"no batch open", [](Scene& s) { s.CreateObject("A").AddComponent<Recorder>(); }},
+      {"a component made before the batch",
+       [](Scene& s) {
+         s.CreateObject("A").AddComponent<Recorder>();
+         s.BeginBatch();
+       }},
+      {"an object destroyed in the batch",
+       [](Scene& s) {
+         s.BeginBatch();
+         s.Destroy(s.CreateObject("A"));
+       }},
+      {"a component destroyed in the batch",
+       [](Scene& s) {
+         s.BeginBatch();
+         s.Destroy(s.CreateObject("A").AddComponent<Recorder>());
+       }},
+  };
+  for (const Case& c : cases) {
+    Journal().clear();
+    Scene scratch(scratchHost);
+    c.make(scratch);
+    const std::size_t before = scratch.ObjectCount();
+    EXPECT_THROW(scene.AdoptObjects(scratch), SceneError) << c.what;
+    EXPECT_EQ(scratch.ObjectCount(), before) << c.what;
+    EXPECT_EQ(scene.ObjectCount(), 0u) << c.what;
+  }
+  EXPECT_THROW(scene.AdoptObjects(scene), SceneError);
 }
 
 }  // namespace
