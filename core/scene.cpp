@@ -368,9 +368,12 @@ void Scene::BeginBatch() { ++batchDepth_; }
 
 void Scene::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  std::vector<Component*> batch;
-  batch.swap(batch_);
-  for (Component* c : batch) RefreshEnabled(*c);
+  // Walked from a copy in a borrowed list: a creation step may open and end a batch
+  // of its own, and each list keeps its own room.
+  ScratchList batch(*this);
+  batch.List().assign(batch_.begin(), batch_.end());
+  batch_.clear();
+  for (Component* c : batch.List()) RefreshEnabled(*c);
 }
 
 void Scene::AdoptObjects(Scene& from) {
@@ -416,7 +419,7 @@ Object* Lookup(const std::vector<std::pair<const Object*, Object*>>& map, const 
   return nullptr;
 }
 
-Value Remap(const Value& v, const std::vector<std::pair<const Object*, Object*>>& map) {
+Value Remap(Value v, const std::vector<std::pair<const Object*, Object*>>& map) {
   if (auto* o = v.As<SceneObject*>()) {
     if (Object* m = Lookup(map, *o)) return Value(static_cast<SceneObject*>(m));
     return v;
@@ -425,19 +428,16 @@ Value Remap(const Value& v, const std::vector<std::pair<const Object*, Object*>>
     if (Object* m = Lookup(map, *c)) return Value(static_cast<Component*>(m));
     return v;
   }
-  if (auto* list = v.As<ValueList>()) {
-    ValueList out;
-    out.reserve(list->size());
-    for (const auto& e : *list) out.push_back(Remap(e, map));
-    return Value(std::move(out));
+  if (auto* list = std::get_if<ValueList>(&v.data)) {
+    for (auto& e : *list) e = Remap(std::move(e), map);
+    return v;
   }
-  if (auto* bindings = v.As<ClickBindings>()) {
-    ClickBindings out = *bindings;
-    for (auto& b : out) {
+  if (auto* bindings = std::get_if<ClickBindings>(&v.data)) {
+    for (auto& b : *bindings) {
       if (Object* m = Lookup(map, b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
-      for (auto& a : b.arguments) a = Remap(a, map);
+      for (auto& a : b.arguments) a = Remap(std::move(a), map);
     }
-    return Value(std::move(out));
+    return v;
   }
   return v;
 }
@@ -468,9 +468,25 @@ SceneObject& Scene::CopyTree(const SceneObject& original, SceneObject* parent,
 }
 
 SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+  // The copy tables are the scene's, reused from copy to copy (a trail lays a hundred
+  // at once); a copy made while one is being made, by a field's setter, has its own.
+  std::vector<std::pair<const Object*, Object*>> ownMap;
+  std::vector<std::pair<const Component*, Component*>> ownComponents;
+  const bool nested = copying_;
+  auto& map = nested ? ownMap : copyMap_;
+  auto& components = nested ? ownComponents : copyComponents_;
+  struct Tables {
+    Scene& scene;
+    bool nested;
+    ~Tables() {
+      if (nested) return;
+      scene.copyMap_.clear();
+      scene.copyComponents_.clear();
+      scene.copying_ = false;
+    }
+  } tables{*this, nested};
+  copying_ = true;
   BeginBatch();
-  std::vector<std::pair<const Object*, Object*>> map;
-  std::vector<std::pair<const Component*, Component*>> components;
   SceneObject& copy = CopyTree(original, parent, map, components);
   for (const auto& [from, to] : components) {
     for (const FieldInfo& f : from->GetType().Fields()) f.set(*to, Remap(f.get(*from), map));

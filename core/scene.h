@@ -389,6 +389,10 @@ class Scene {
   std::size_t destroyHead_ = 0;  // the next entry of destroyQueue_ to destroy
   std::vector<Component*> componentDestroyQueue_;
   std::vector<SceneObject*> subtreeScratch_;
+  // Instantiate's tables of what was copied to what, while copying_.
+  std::vector<std::pair<const Object*, Object*>> copyMap_;
+  std::vector<std::pair<const Component*, Component*>> copyComponents_;
+  bool copying_ = false;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;
   // Reusable copies of component lists, one per nesting depth (a deque, so that

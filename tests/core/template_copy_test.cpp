@@ -139,5 +139,40 @@ TEST_F(TemplateCopy, TemplatesNeverRunAndCopiesRunOnTheirOwn) {
   EXPECT_EQ(scene.FindPath("Outside/Bot/Body"), second.FindChild("Body"));
 }
 
+// A copy's creation step that makes a copy of its own (a spawner in a template):
+// the scene reuses its copy tables from copy to copy, and the two must not mix.
+class Spawning : public Component {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type =
+        ComponentType::Builder<Spawning>("Spawning").Field("prefab", &Spawning::prefab).Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+  Handle<SceneObject> prefab;
+  SceneObject* made = nullptr;
+  void OnCreate() override {
+    if (SceneObject* p = prefab.Get()) made = &GetScene().Instantiate(*p, &Owner());
+  }
+};
+
+TEST_F(TemplateCopy, ACopyMadeWhileCopyingGetsItsOwnReferences) {
+  SceneObject& nest = scene.CreateTemplate("Nest");
+  scene.CreateTemplate("Part", &nest).AddComponent<Spawning>().prefab = Handle<SceneObject>(bot);
+  for (int round = 0; round < 2; ++round) {
+    SceneObject& copy = scene.Instantiate(nest);
+    auto* spawning = copy.FindChild("Part")->GetComponent<Spawning>();
+    ASSERT_NE(spawning->made, nullptr);
+    EXPECT_EQ(spawning->prefab.Get(), bot) << "a reference outside the original stays";
+    SceneObject& inner = *spawning->made;
+    EXPECT_EQ(inner.Parent(), copy.FindChild("Part"));
+    auto* w = inner.GetComponent<Wired>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->target.Get(), inner.FindChild("Body")->FindChild("Eye"));
+    EXPECT_EQ(w->peer.Get(), inner.FindChild("Body")->GetComponent<Wired>());
+    EXPECT_EQ(w->stops[1].Get(), outside);
+  }
+}
+
 }  // namespace
 }  // namespace seeker::testing

@@ -59,9 +59,10 @@ TEST(FrameAllocations, TrailLayingFrameAllocatesItsFootstepsAndItsBot) {
   ASSERT_TRUE(search.path->isEndPath);
   const std::size_t steps = search.path->steps.size();
   std::cout << "a trail-laying frame of " << steps + 10 << " footsteps allocated " << allocations << " times\n";
-  // Copies of the footstep and bot templates; bounded by a few dozen per footstep.
+  // Copies of the footstep and bot templates: per kept footstep its two objects, two
+  // components, their lists and a few handles (about ten); the copy tables are reused.
   EXPECT_GT(allocations, 0);
-  EXPECT_LT(allocations, static_cast<long>(60 * (steps + 10) + 400));
+  EXPECT_LT(allocations, static_cast<long>(12 * steps + 150));
 }
 
 }  // namespace
