@@ -520,10 +520,11 @@ void DesktopFrontEnd::Draw(World& world) {
   const Vector2 size = m.Size();
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
   const RenderSettings& settings = world.Render();
-  const Color clear = settings.fog ? settings.fogColor : kClearColor;
+  const CameraView view = MainCameraView(world.GetScene(), size.x / std::max(size.y, 1.0f));
+  // The fog is the sky of a 3D level; behind screens alone the usual backdrop shows.
+  const Color clear = settings.fog && view.fromCamera ? settings.fogColor : kClearColor;
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const CameraView view = MainCameraView(world.GetScene(), size.x / std::max(size.y, 1.0f));
   m.scene->Draw(world.GetScene(), settings, view);
   m.shown.focused = m.focus.Get();
   m.screen->Draw(world, size, m.shown);

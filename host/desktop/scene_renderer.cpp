@@ -177,6 +177,7 @@ CameraView MainCameraView(Scene& scene, float aspect) {
     view.farClip = camera->farClipPlane;
     found = true;  // later cameras only get their aspect
   }
+  view.fromCamera = found;
   view.aspect = aspect;
   // The view turns the world into the camera's frame (forward = +z), then flips z,
   // since GL's clip space looks down -z.

@@ -22,6 +22,8 @@ struct CameraView {
   float farClip = 1000;
   float aspect = 9.0f / 16.0f;
   Mat4 viewProjection;
+  /// A main camera gave it (without one, no 3D level is on show).
+  bool fromCamera = false;
 };
 
 /// The main camera's view (the first enabled main camera on an active object), with its

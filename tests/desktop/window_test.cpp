@@ -63,8 +63,10 @@ TEST_F(WindowTest, FogTintsSurfacesByTheirDistanceAsTheSceneSets) {
   const auto thin = Pixel(270, 480);
   EXPECT_GT(thin[0], 110);
   EXPECT_LT(thin[1], 40);
-  // The sky is the fog colour.
+  // The sky is the fog colour, while a camera shows the level.
   EXPECT_GT(Pixel(5, 5)[1], 240);
+  world->GetScene().Find("Camera")->SetActive(false);
+  EXPECT_LT(Pixel(5, 5)[1], 30) << "behind screens alone the fog does not show";
 }
 
 TEST_F(WindowTest, TextureOffsetScrollsTheTextureAcrossTheSurface) {
