@@ -299,6 +299,10 @@ void RewardedVideoController::SetLockItem(LockItem* item) {
     // left out, its dialog would open for no item, and a video watched there unlock nothing.
     if (current == item) return;
   }
+  // Only the current item may be unlocked by the next video: the one before (or this
+  // one, made current again) leaves the list first, so that one video never unlocks
+  // two items and a closed dialog leaves nothing behind to be unlocked.
+  ClearLockItem();
   currentLockItem = item;
   if (!item) return;
   if (item->typeLock == TypeOfLock::Shop) {

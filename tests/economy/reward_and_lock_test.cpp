@@ -132,6 +132,35 @@ TEST_F(Economy, TheVideoOfARewardDialogNeverUnlocksTheCurrentLockItem) {
   EXPECT_FALSE(rvc->currentLockItem);
 }
 
+// Only the item whose dialog is open when the video is watched opens: a dialog opened
+// over another, or opened twice and closed, leaves nothing else to be unlocked.
+TEST_F(Economy, OneVideoUnlocksOnlyTheItemWhoseDialogIsOpen) {
+  Begin();
+  Controller();
+  ListOfList& list = List("List");
+  LockItem& first = Lock(list, TypeOfLock::Simple, false, "First");
+  LockItem& second = Lock(list, TypeOfLock::Simple, false, "Second");
+  End();
+  first.ShowLockDialog();
+  second.ShowLockDialog();
+  rvc->SimpleLockDialogYes();
+  ads->WatchToEnd();
+  EXPECT_TRUE(second.available);
+  EXPECT_FALSE(first.available) << "one video, one item";
+  EXPECT_EQ(Stored("lockitem_2"), 0);
+  EXPECT_EQ(Stored("lockitem_3"), 1);
+
+  first.ShowLockDialog();
+  first.ShowLockDialog();
+  rvc->CloseSimpleLockDialog();
+  EXPECT_FALSE(rvc->currentLockItem);
+  rvc->ShowRewardDialog(TypeOfReward::Video);
+  rvc->RewardDialogYes();
+  ads->WatchToEnd();
+  EXPECT_FALSE(first.available) << "a closed dialog leaves nothing subscribed";
+  EXPECT_EQ(Stored("lockitem_2"), 0);
+}
+
 TEST_F(Economy, ShopLockIsBoughtWithTheExactPriceAndRefusedWithLess) {
   prefs->SetInt("shopcurrency", 2999);
   Begin();
