@@ -58,6 +58,7 @@ def spine():
         scanner.audio(),
         controls.settings(),
         world3d.player(controls.view_components()),
+        controls.chooser(),
         obj("Scene3D", active=False, children=world3d.scene3d_children()),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[

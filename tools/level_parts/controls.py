@@ -4,7 +4,7 @@ the gyroscope controller on the player's view."""
 from level_parts.common import obj, comp, label, button, SELECT
 
 CHECKER = "Game:GyroChecker"
-CHOOSER = "Settings:ControlsChooser"
+CHOOSER = "ControlsChooser:ControlsChooser"
 
 
 def gyro_checker():
@@ -20,7 +20,15 @@ def view_components():
 
 
 def settings():
-    return obj("Settings", [comp("GameSettings"), comp("ControlsChooser", controlsContainer="Canvas/Controls")])
+    """The settings holder, kept across level loads."""
+    return obj("Settings", [comp("GameSettings")])
+
+
+def chooser():
+    """The panel's chooser, an object of its own: it belongs to the level. On the holder's
+    object it would go with the copy that a second load of the level destroys, and the
+    kept one would point at the first load's panel."""
+    return obj("ControlsChooser", [comp("ControlsChooser", controlsContainer="Canvas/Controls")])
 
 
 def select_look():
