@@ -24,8 +24,16 @@ void Joystick::OnFrame() {
   Vector2 move = input->move;
   if (float m = std::sqrt(move.SqrMagnitude()); m > 1) move = move * (1 / m);
   const SceneObject* facing = view.Get() ? view.Get() : &c->Owner();
-  Vector3 forward = facing->GetTransform().Forward();
+  // Ahead is where the view looks, along the ground. Looking (almost) straight down,
+  // as with a phone held flat, that is where the top of the screen points; looking
+  // straight up, where its bottom points: both follow on from a view tilted less.
+  const Transform& t = facing->GetTransform();
+  Vector3 forward = t.Forward();
   forward.y = 0;
+  if (forward.SqrMagnitude() < 1e-4f) {
+    forward = t.Forward().y < 0 ? t.Up() : -t.Up();
+    forward.y = 0;
+  }
   forward = forward.Normalized();
   const Vector3 right{forward.z, 0, -forward.x};
   c->Move((forward * move.y + right * move.x) * (c->speed * dt), dt);

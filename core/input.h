@@ -25,7 +25,8 @@ struct PointerState {
 };
 
 /// The on-screen joystick: walks `controller` by the move input, relative to the
-/// way `view` faces (the controller's own object when none), at the controller's speed.
+/// way `view` looks along the ground (the controller's own object when none), at
+/// the controller's speed.
 class Joystick : public Component {
  public:
   static const ComponentType& StaticType();

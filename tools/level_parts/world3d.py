@@ -239,8 +239,9 @@ def player(view_components=()):
 
 
 def joystick():
-    """The on-screen joystick's component (Canvas/JoyStick): walking."""
-    return [comp("Joystick", controller="Player:CharacterController", view="Player")]
+    """The on-screen joystick's component (Canvas/JoyStick): walking the way the player's
+    view looks, whether the gyroscope or a drag turned it."""
+    return [comp("Joystick", controller="Player:CharacterController", view="Player/View")]
 
 
 def touch_look():
