@@ -221,7 +221,7 @@ void PathCreater::PathCreate(Vector3 v1, Vector3 v2) {
   const float length = Vector3::Distance(v1, v2);
   const int count = static_cast<int>(length / kStepSpacing);
   const Vector3 direction = length > 0.00001f ? (v2 - v1) / length : Vector3::Zero();
-  for (int i = 0; i < count; ++i) trail_.push_back(v1 + direction * (kStepSpacing * static_cast<float>(i)));
+  for (int i = 0; i < count; ++i) trail_.push_back(v1 + direction * kStepSpacing * static_cast<float>(i));
 }
 
 void PathCreater::FixSteps() {
