@@ -88,6 +88,8 @@ void World::LoadLevel(const std::filesystem::path& file) {
 }
 
 void World::BeforeLevelSwap() {
+  // The camera feeds of the level that is gone stop and let go of their devices.
+  camera_->ReleaseAll();
   renderSettings_ = RenderSettings{};
   navigation_->Clear();
   visibility_->Clear();

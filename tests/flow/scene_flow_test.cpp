@@ -11,6 +11,7 @@
 #include "flow/visual_effects.h"
 #include "host/level_names.h"
 #include "host/link_opener.h"
+#include "host/camera.h"
 #include "host/world.h"
 #include "support/level_folder.h"
 
@@ -66,6 +67,25 @@ TEST_F(LevelLoadsTest, ReplacesTheLevelAtTheSecondBoundaryKeepingKeptObjects) {
   // A reload starts the level that runs now.
   world->Reload();
   EXPECT_NE(world->GetScene().FindPath("SecondOnly"), nullptr);
+}
+
+// A feed the old level opened would go on capturing, holding its device, with
+// nothing left to show it.
+TEST_F(LevelLoadsTest, CameraFeedsOfTheLevelThatGoesAreDropped) {
+  HostCamera& cameras = world->DeviceCameras();
+  cameras.Settings().device = "test";
+  CameraTexture* feed = cameras.CreateTexture(HostCamera::kTestPatternName, 64, 48, 24);
+  ASSERT_NE(feed, nullptr);
+  const Handle<CameraTexture> held(feed);
+  feed->Play();
+  ASSERT_EQ(cameras.Textures().size(), 1u);
+  world->Loads().LoadLevelAsync("second");
+  world->Frame(kStep);
+  EXPECT_EQ(cameras.Textures().size(), 1u) << "the old level still runs";
+  world->Frame(kStep);
+  EXPECT_EQ(world->LevelName(), "second");
+  EXPECT_TRUE(cameras.Textures().empty());
+  EXPECT_FALSE(held) << "handles to it read empty";
 }
 
 class RefusedLoad : public LevelLoadsTest, public ::testing::WithParamInterface<const char*> {};
