@@ -164,6 +164,12 @@ void HostCameraTexture::Stop() {
   stopRequested_ = true;
   if (thread_.joinable()) thread_.join();
   playing_ = false;
+  // A stopped feed lets go of the device (other programs may use it, and no stale
+  // frames wait in it); Play opens it again.
+  if (open_) {
+    source_->Close();
+    open_ = false;
+  }
 }
 
 void HostCameraTexture::CaptureLoop() {

@@ -154,6 +154,47 @@ TEST_F(Cameras, UnpluggedMidFeedStopsWithALineAndKeepsTheLastFrame) {
   EXPECT_NE(Logged().find("Camera \"Phone camera\" stopped: /dev/video0 was unplugged"), std::string::npos);
 }
 
+// Counts what the texture asks of its device.
+class CountingSource : public CaptureSource {
+ public:
+  struct Counts {
+    int opens = 0;
+    int closes = 0;
+  };
+  explicit CountingSource(Counts& counts) : counts_(counts) {}
+  bool Open(int, int, int, std::string&) override {
+    ++counts_.opens;
+    return true;
+  }
+  Result Capture(std::vector<std::uint8_t>& rgba, int& w, int& h, std::string&) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    rgba.assign(4 * 4 * 4, 100);
+    w = h = 4;
+    return Result::Frame;
+  }
+  void Close() override { ++counts_.closes; }
+
+ private:
+  Counts& counts_;
+};
+
+TEST_F(Cameras, AStoppedFeedLetsGoOfItsDeviceAndOpensItAgainToPlay) {
+  CountingSource::Counts counts;
+  {
+    HostCameraTexture feed("Phone camera", 4, 4, 24, std::make_unique<CountingSource>(counts));
+    feed.Play();
+    feed.Stop();
+    EXPECT_EQ(counts.opens, 1);
+    EXPECT_EQ(counts.closes, 1) << "stopped, the device is free for others";
+    feed.Stop();
+    EXPECT_EQ(counts.closes, 1);
+    feed.Play();
+    EXPECT_TRUE(feed.IsPlaying());
+    EXPECT_EQ(counts.opens, 2);
+  }
+  EXPECT_EQ(counts.closes, 2) << "closed once more when the playing feed goes";
+}
+
 TEST_F(Cameras, PermissionRequestIsAnsweredLaterAndDevicesCanBeAbsent) {
   HostCamera camera(CameraSettings{.permissionGranted = false, .requestGrants = true, .device = "test"});
   camera.RequestPermission();
