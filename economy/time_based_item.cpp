@@ -60,13 +60,23 @@ void TimeBasedItem::CheckLastTimeOnStart() {
   const std::string text = prefs ? prefs->GetString(Key(), EncodeStoredMoment(currentDate.utcTicks))
                                  : EncodeStoredMoment(currentDate.utcTicks);
   std::optional<LocalDateTime> stored = ReadStoredMoment(clock, text);
-  // A stored value that is no moment, or one further ahead than a clock set back
-  // by a day could explain, would hold the reward back for good: such an item is
-  // available, and its next collection stores a sound moment.
   const double periodSeconds = std::clamp(static_cast<double>(timeBetweenOperations), 0.0, 1e11);
   const std::int64_t period = static_cast<std::int64_t>((periodSeconds == periodSeconds ? periodSeconds : 0) * kTicksPerSecond);
-  if (stored && stored->ticks - currentDate.ticks > std::max<std::int64_t>(period, 0) + kTicksPerDay)
-    stored.reset();
+  // A moment further ahead than a clock set back by a day explains (one collected
+  // while the clock was set years ahead, then put right) would hold the reward back
+  // for ages. The wait starts again from now instead, and is stored so that later
+  // starts wait for the same end; making the item available at once would let a
+  // clock moved back and forth pay out without end.
+  if (stored && stored->ticks - currentDate.ticks > std::max<std::int64_t>(period, 0) + kTicksPerDay) {
+    UpdateLastTime();
+    difference = 0;
+    available = false;
+    if (FillSprite* fill = timeIndicator.Get()) fill->SetFillAmount(0);
+    UpdateEffect();
+    return;
+  }
+  // A stored value that is no moment would hold the reward back for good: such an
+  // item is available, and its next collection stores a sound moment.
   if (!stored) {
     oldDate = LocalDateTime{currentDate.ticks - std::max<std::int64_t>(period, 0), currentDate.utcTicks};
     difference = currentDate.ticks - oldDate.ticks;

@@ -129,8 +129,35 @@ TEST_P(BadMoment, NeverHoldsTheRewardBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadMoment,
-                         ::testing::Values("garbage", "", "12.5", "-1",  // -1: local bit, ticks far past 9999
-                                           "3155378975999999999"));       // 9999-12-31: ages ahead
+                         ::testing::Values("garbage", "", "12.5", "-1"));  // -1: local bit, ticks far past 9999
+
+// A moment ages ahead (collected while the clock was set far forward, then put right)
+// waits one period from the start that finds it, not for ages, and not for nothing:
+// a clock moved back and forth never pays twice in a period.
+class MomentAhead : public TimeBased, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(MomentAhead, WaitsOnePeriodFromTheStartThatFindsIt) {
+  const std::int64_t start = clock.UtcNowTicks();
+  prefs->SetString("timebaseditem_0", EncodeStoredMoment(start + GetParam() * kTicksPerSecond));
+  Build();
+  EXPECT_FALSE(free->available);
+  EXPECT_EQ(free->timeIndicator->FillAmount(), 0);
+  EXPECT_EQ(free->timerLabel->Text(), "60m:00s");
+  EXPECT_EQ(prefs->GetString("timebaseditem_0"), EncodeStoredMoment(start)) << "stored from the start";
+  clock.Advance(1800 * kTicksPerSecond);
+  Restart();
+  EXPECT_FALSE(free->available) << "a restart waits for the same end";
+  clock.Advance(1800 * kTicksPerSecond);
+  Restart();
+  ASSERT_TRUE(free->available);
+  free->ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+}
+
+// Seconds ahead of now: the period and a day and a second more; five thousand years.
+INSTANTIATE_TEST_SUITE_P(SecondsAhead, MomentAhead,
+                         ::testing::Values(std::int64_t{3600 + 86400 + 1}, std::int64_t{5000} * 31557600));
 
 TEST_F(TimeBased, AClockSetBackWaitsUntilItPassesTheStoredMomentPlusThePeriod) {
   prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks() + 600 * kTicksPerSecond));
