@@ -174,9 +174,10 @@ void RoyalGame::ShowTime() {
   minutes = TruncToInt(timeInSeconds / 60.0f);
   if (TextLabel* label = timerLabel.Get()) {
     // Written anew too when the label was given another text meanwhile.
-    if (minutes != shownMinutes_ || seconds != shownSeconds_ || label->Text() != shownTime_) {
+    if (!shownYet_ || minutes != shownMinutes_ || seconds != shownSeconds_ || label->Text() != shownTime_) {
       FormatMinutesSeconds(shownTime_, minutes, seconds);
       label->SetText(shownTime_);
+      shownYet_ = true;
       shownMinutes_ = minutes;
       shownSeconds_ = seconds;
     }

@@ -85,7 +85,9 @@ class RoyalGame : public Component {
   // The time the timer label was last given, so that the countdown formats and
   // writes it only when the shown time changes (once a second, not once a frame).
   std::string shownTime_;
-  int shownMinutes_ = -1;  // none yet
+  // What the label was last given (nothing before the first write).
+  bool shownYet_ = false;
+  int shownMinutes_ = 0;
   int shownSeconds_ = 0;
 
 };

@@ -85,7 +85,8 @@ TEST_P(TimerLabel, ShowsMinutesAndSecondsWithTwoDigits) {
 INSTANTIATE_TEST_SUITE_P(Countdown, TimerLabel,
                          ::testing::Values(TimerCase{125.7f, "02:05"}, TimerCase{0.9f, "00:00"},
                                            TimerCase{59.99f, "00:59"}, TimerCase{6000.0f, "100:00"},
-                                           TimerCase{-65.5f, "-01:-05"}, TimerCase{-0.5f, "00:00"}));
+                                           TimerCase{-65.5f, "-01:-05"}, TimerCase{-0.5f, "00:00"},
+                                           TimerCase{-60.5f, "-01:00"}));
 
 TEST_F(RoyalGameTest, GameOverWritesResultsSavesCreditsAndHidesTheLevel) {
   Build(3, [&] { game->timeToGameOver = 1; });
