@@ -82,6 +82,10 @@ void MediationManager::OnDestroy() {
 }
 
 void MediationManager::OnSdkStarted(const MediationConfiguration&) {
+  // A later adapter (another level's) starting the service again must not make this one
+  // register and subscribe a second time: each event would then be served twice.
+  if (started_) return;
+  started_ = true;
   if (AdsManager* facade = AdsManager::Instance.Get()) TakeSetting(ServiceSdkKey, facade->sdkKey);
   InitAds();
 }

@@ -48,6 +48,8 @@ class MediationManager : public IAds {
   bool useLogging = false;
   std::string noAdsPrefKey = "MediationNoAds";
   Callback currentRewardCallback;
+  // The service says it has started each time any adapter starts it: this one prepares once.
+  bool started_ = false;
 
   // Both also run by the delayed call by name.
   void LoadInterstitial();

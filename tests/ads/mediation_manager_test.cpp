@@ -359,6 +359,21 @@ TEST_F(MediationManagerTest, DestroyedAdapterIsUnsubscribedFromEveryServiceEvent
   EXPECT_THAT(Lines(), IsEmpty());
 }
 
+TEST_F(MediationManagerTest, AServiceStartedAgainByAnotherAdapterPreparesThisOneOnlyOnce) {
+  Build();
+  Start();
+  const std::size_t rewardedLoaded = service.OnRewardedLoaded.Count();
+  const std::size_t bannerLoaded = service.OnBannerLoaded.Count();
+  const int loads = service.LoadRequests(kRewarded);
+  Lines();
+  service.InitializeSdk();  // as a later level's adapter does
+  Run(0.5f);
+  EXPECT_EQ(service.OnRewardedLoaded.Count(), rewardedLoaded) << "no second subscription";
+  EXPECT_EQ(service.OnBannerLoaded.Count(), bannerLoaded);
+  EXPECT_EQ(service.LoadRequests(kRewarded), loads) << "nothing prepared again";
+  EXPECT_EQ(Occurrences(Lines(), "Mediation SDK Initialized"), 0);
+}
+
 TEST_F(MediationManagerTest, KeyAndIdentifiersNeverAppearInLogLines) {
   Build([](AdsManager& f) { f.sdkKey = "FacadeSdkKey_9876543210"; });
   Counter reward;
