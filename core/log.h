@@ -1,5 +1,6 @@
 #pragma once
-// The program's log: information, warning and error lines.
+// The program's log: information, warning and error lines. Lines may be written
+// from any thread (one at a time reaches the sink and the capture list).
 
 #include <functional>
 #include <string>
@@ -30,6 +31,7 @@ void StartCapture();
 void StopCapture();
 /// The lines captured since the last TakeCaptured (or since StartCapture).
 std::vector<LogLine> TakeCaptured();
+/// The capture list itself: read it only while no other thread logs.
 const std::vector<LogLine>& Captured();
 }  // namespace Log
 
