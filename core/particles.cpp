@@ -22,6 +22,8 @@ const ComponentType& ParticleSystem::StaticType() {
                                           if (p.maxParticles < 0 || p.maxParticles > 10000)
                                             problems.push_back("maxParticles: must lie in 0..10000");
                                           if (!(p.lifetime >= 0)) problems.push_back("lifetime: must not be negative");
+                                          if (p.LeadsBackToItself())
+                                            problems.push_back("children: the child systems lead back to this one");
                                         })
                                         .Build();
   return type;
@@ -35,7 +37,26 @@ void ParticleSystem::OnCreate() {
 
 void ParticleSystem::OnFrame() { Advance(GetTime().deltaTime); }
 
+bool ParticleSystem::LeadsBackToItself() const {
+  std::vector<const ParticleSystem*> seen, pending;
+  for (const Handle<ParticleSystem>& child : children)
+    if (const ParticleSystem* c = child.Get()) pending.push_back(c);
+  while (!pending.empty()) {
+    const ParticleSystem* s = pending.back();
+    pending.pop_back();
+    if (s == this) return true;
+    if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+    seen.push_back(s);
+    for (const Handle<ParticleSystem>& child : s->children)
+      if (const ParticleSystem* c = child.Get()) pending.push_back(c);
+  }
+  return false;
+}
+
 void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
+  // Child systems that lead back here (set up so at run time) would recurse for ever.
+  if (simulating_) return;
+  simulating_ = true;
   if (restart) {
     particles_.clear();
     time_ = 0;
@@ -44,7 +65,8 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
   Advance(seconds);
   if (withChildren)
     for (const Handle<ParticleSystem>& child : children)
-      if (ParticleSystem* c = child.Get(); c && c != this) c->Simulate(seconds, true, restart);
+      if (ParticleSystem* c = child.Get()) c->Simulate(seconds, true, restart);
+  simulating_ = false;
 }
 
 void ParticleSystem::Advance(float seconds) {
@@ -57,10 +79,18 @@ void ParticleSystem::Advance(float seconds) {
   std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
   if (!playing_) return;
   emitDebt_ += emissionRate * seconds;
+  if (!(emitDebt_ >= 1)) {  // NaN too
+    if (!(emitDebt_ >= 0)) emitDebt_ = 0;
+    return;
+  }
+  // The whole particles due now, as many as there is room for; the rest are dropped,
+  // never counted out one by one (a huge rate would take for ever).
+  const std::size_t max = static_cast<std::size_t>(std::max(maxParticles, 0));
+  const std::size_t room = particles_.size() < max ? max - particles_.size() : 0;
+  const std::size_t due = emitDebt_ < static_cast<float>(room) ? static_cast<std::size_t>(emitDebt_) : room;
+  emitDebt_ = std::isfinite(emitDebt_) ? emitDebt_ - std::floor(emitDebt_) : 0;
   const Vector3 origin = GetTransform().Position();
-  while (emitDebt_ >= 1) {
-    emitDebt_ -= 1;
-    if (particles_.size() >= static_cast<std::size_t>(maxParticles)) continue;
+  for (std::size_t i = 0; i < due; ++i) {
     // A cheap deterministic direction; the game's random sequence is left alone.
     noise_ = noise_ * 1664525u + 1013904223u;
     const float a = static_cast<float>(noise_ >> 8) * (6.2831853f / 16777216.0f);

@@ -46,6 +46,8 @@ class ParticleSystem : public Component {
   /// Seconds the system has advanced since it started.
   float SystemTime() const { return time_; }
   const std::vector<Particle>& Particles() const { return particles_; }
+  /// Whether following the child systems comes back to this one.
+  bool LeadsBackToItself() const;
 
   void OnCreate() override;
   void OnFrame() override;
@@ -56,6 +58,7 @@ class ParticleSystem : public Component {
   float time_ = 0;
   float emitDebt_ = 0;
   std::uint32_t noise_ = 0x9e3779b9u;
+  bool simulating_ = false;  // child systems that lead back here are not advanced twice
   bool playing_ = false;
 };
 

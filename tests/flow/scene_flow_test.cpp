@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -290,6 +292,42 @@ TEST_F(Flow, PausedParticlesAdvanceOnRealTimeWithTheirChildren) {
   scene->GetTime().timeScale = 0.01f;
   for (int i = 0; i < 10; ++i) scene->Frame(0.1f);
   EXPECT_NEAR(system.SystemTime(), 0.11, 1e-4);
+}
+
+// Child systems that lead back to the first would advance one another for ever: a
+// level is refused for them, and set up so at run time each still advances once.
+TEST_F(Flow, ParticleSystemsThatLeadBackToThemselvesAreRefusedAndNeverRecurse) {
+  std::vector<std::string> problems;
+  Host plain;
+  Scene level(plain);
+  auto& a = level.CreateObject("A").AddComponent<ParticleSystem>();
+  auto& b = level.CreateObject("B").AddComponent<ParticleSystem>();
+  a.children.emplace_back(&b);
+  ParticleSystem::StaticType().Validate(a, problems);
+  EXPECT_TRUE(problems.empty()) << "a child is no loop";
+  b.children.emplace_back(&a);
+  ParticleSystem::StaticType().Validate(a, problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "children: the child systems lead back to this one");
+
+  a.Simulate(0.5f);
+  EXPECT_NEAR(a.SystemTime(), 0.5, 1e-6);
+  EXPECT_NEAR(b.SystemTime(), 0.5, 1e-6);
+}
+
+// However high the rate, a frame emits at most what there is room for, at once.
+TEST_F(Flow, AHugeEmissionRateFillsTheSystemAndGoesOn) {
+  scene->BeginBatch();
+  auto& system = scene->CreateObject("Burst").AddComponent<ParticleSystem>();
+  system.emissionRate = 3e9f;
+  system.maxParticles = 50;
+  scene->EndBatch();
+  scene->Frame(0.1f);
+  scene->Frame(0.1f);
+  EXPECT_EQ(system.ParticleCount(), 50);
+  system.emissionRate = std::numeric_limits<float>::infinity();
+  scene->Frame(0.1f);
+  EXPECT_EQ(system.ParticleCount(), 50);
 }
 
 }  // namespace
