@@ -60,6 +60,8 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
       c.navigation->source = NavigationMesh::GatherFromScene(*c.scene);
       c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
       c.navigation->mesh->Build(c.navigation->source);
+      if (const std::string& why = c.navigation->mesh->Problem(); !why.empty())
+        c.problems.push_back(LevelProblem{c.file.string(), "", "", "", why});
     }
   } catch (const LevelError& e) {
     c.problems = e.Problems();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -148,9 +149,12 @@ TileData BuildTile(const Input& in, const NavMeshSettings& s, int tx, int ty, st
   return result;
 }
 
+// The tiles a mesh can address (14 bits of a 22-bit polygon reference).
+constexpr int kMaxTiles = 1 << 14;
+
 int Log2Ceil(unsigned v) {
   int r = 0;
-  while ((1u << r) < v) ++r;
+  while (r < 31 && (1u << r) < v) ++r;
   return r;
 }
 
@@ -183,7 +187,7 @@ NavigationMesh::~NavigationMesh() = default;
 
 void NavigationMesh::Clear() {
   impl_->Free();
-  requests_.clear();
+  problem_.clear();
 }
 
 bool NavigationMesh::Empty() const { return impl_->tiles == 0; }
@@ -191,33 +195,64 @@ int NavigationMesh::TileCount() const { return impl_->tiles; }
 
 void NavigationMesh::Build(const TriangleSoup& soup, const std::vector<bool>& walkable) {
   Clear();
-  if (soup.indices.empty()) return;
   Input in;
   in.vertices.reserve(soup.vertices.size() * 3);
   for (const Vector3& v : soup.vertices) in.vertices.insert(in.vertices.end(), {v.x, v.y, v.z});
-  in.triangles = soup.indices;
-  const int ntris = static_cast<int>(soup.indices.size() / 3);
-  in.areas.resize(ntris);
+  // A corner that is no finite point (a collider at a NaN position) would spoil the
+  // bounds of the whole mesh: its triangle is left out.
+  auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  for (std::size_t i = 0; i + 2 < soup.indices.size(); i += 3) {
+    const int a = soup.indices[i], b = soup.indices[i + 1], c = soup.indices[i + 2];
+    if (!finite(soup.vertices[a]) || !finite(soup.vertices[b]) || !finite(soup.vertices[c])) continue;
+    in.triangles.insert(in.triangles.end(), {a, b, c});
+    in.areas.push_back(walkable[i / 3] ? RC_WALKABLE_AREA : RC_NULL_AREA);
+  }
+  if (in.triangles.empty()) return;
+  const int ntris = static_cast<int>(in.triangles.size() / 3);
   in.triBounds.resize(ntris * 4);
-  rcCalcBounds(in.vertices.data(), static_cast<int>(soup.vertices.size()), in.bmin, in.bmax);
+  for (int k = 0; k < 3; ++k) {
+    in.bmin[k] = INFINITY;
+    in.bmax[k] = -INFINITY;
+  }
   for (int i = 0; i < ntris; ++i) {
-    in.areas[i] = walkable[i] ? RC_WALKABLE_AREA : RC_NULL_AREA;
     float* b = &in.triBounds[i * 4];
     b[0] = b[1] = INFINITY;
     b[2] = b[3] = -INFINITY;
     for (int k = 0; k < 3; ++k) {
-      const Vector3& v = soup.vertices[soup.indices[i * 3 + k]];
-      b[0] = std::min(b[0], v.x);
-      b[1] = std::min(b[1], v.z);
-      b[2] = std::max(b[2], v.x);
-      b[3] = std::max(b[3], v.z);
+      const float* v = &in.vertices[static_cast<std::size_t>(in.triangles[i * 3 + k]) * 3];
+      rcVmin(in.bmin, v);
+      rcVmax(in.bmax, v);
+      b[0] = std::min(b[0], v[0]);
+      b[1] = std::min(b[1], v[2]);
+      b[2] = std::max(b[2], v[0]);
+      b[3] = std::max(b[3], v[2]);
     }
   }
   in.bmax[1] += settings_.agentHeight;
   const float tileWorld = settings_.tileSize * settings_.cellSize;
-  const int tw = std::max(1, static_cast<int>(std::ceil((in.bmax[0] - in.bmin[0]) / tileWorld)));
-  const int th = std::max(1, static_cast<int>(std::ceil((in.bmax[2] - in.bmin[2]) / tileWorld)));
-  const int tileBits = std::min(Log2Ceil(static_cast<unsigned>(tw * th)), 14);
+  // Tiles are addressed by 14 bits of a polygon reference, and heights are kept in
+  // 13 bits of cells: geometry beyond that is refused whole rather than built in part.
+  const double tilesAcross = std::ceil((double{in.bmax[0]} - in.bmin[0]) / tileWorld);
+  const double tilesDown = std::ceil((double{in.bmax[2]} - in.bmin[2]) / tileWorld);
+  const double cellsHigh = (double{in.bmax[1]} - in.bmin[1]) / settings_.cellHeight;
+  if (tilesAcross * tilesDown > kMaxTiles) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the navmesh covers at most %d tiles of %g units, and the solid colliders span %.0f by %.0f units",
+                  kMaxTiles, double{tileWorld}, double{in.bmax[0]} - in.bmin[0], double{in.bmax[2]} - in.bmin[2]);
+    problem_ = text;
+    return;
+  }
+  if (cellsHigh > RC_SPAN_MAX_HEIGHT) {
+    char text[200];
+    std::snprintf(text, sizeof text, "the navmesh covers at most %.0f units of height, and the solid colliders span %.0f",
+                  RC_SPAN_MAX_HEIGHT * double{settings_.cellHeight}, double{in.bmax[1]} - in.bmin[1]);
+    problem_ = text;
+    return;
+  }
+  const int tw = std::max(1, static_cast<int>(tilesAcross));
+  const int th = std::max(1, static_cast<int>(tilesDown));
+  const int tileBits = Log2Ceil(static_cast<unsigned>(tw * th));
   const int polyBits = 22 - tileBits;
 
   impl_->mesh = dtAllocNavMesh();
@@ -328,7 +363,7 @@ bool NavMeshSource::SameColliders(const NavMeshSource& other) const {
 
 void NavigationMesh::Adopt(NavigationMesh& built) {
   std::swap(impl_, built.impl_);
-  requests_.clear();
+  problem_ = built.problem_;
   built.Clear();
 }
 

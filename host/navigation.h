@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/navigation.h"
@@ -50,6 +51,8 @@ class NavigationMesh : public INavigation {
   ~NavigationMesh() override;
 
   /// Builds from triangles whose walkable flag is given per triangle (the rest block).
+  /// Triangles with a corner that is not a finite point are left out. Geometry wider or
+  /// taller than the mesh can cover builds nothing and says why in Problem().
   void Build(const TriangleSoup& soup, const std::vector<bool>& walkable);
   /// Builds from every solid collider of the scene, active or not: Default and
   /// Ground are walked on; Obstacle, Water and the rest block; Player, Target,
@@ -64,11 +67,14 @@ class NavigationMesh : public INavigation {
                                        bool triangles = true);
   void Build(const NavMeshSource& source) { Build(source.soup, source.walkable); }
   /// Takes over the mesh `built` (made elsewhere, from the same settings) in place of
-  /// this one's, which `built` gets; the paths asked for are dropped as a build drops them.
-  /// This object stays the one the components hold.
+  /// this one's, which `built` gets. This object stays the one the components hold.
+  /// Paths asked for and not planned yet are planned on the mesh there is then, after a
+  /// build or Clear too: an agent that asked is never left waiting.
   void Adopt(NavigationMesh& built);
   void Clear();
   bool Empty() const;
+  /// Why the last build made no mesh of geometry it was given (empty when it did, or had none).
+  const std::string& Problem() const { return problem_; }
   int TileCount() const;
   const NavMeshSettings& Settings() const { return settings_; }
 
@@ -84,6 +90,7 @@ class NavigationMesh : public INavigation {
   NavMeshSettings settings_;
   std::unique_ptr<Impl> impl_;
   std::vector<Handle<NavMeshAgent>> requests_;
+  std::string problem_;
 };
 
 }  // namespace seeker

@@ -102,6 +102,7 @@ std::vector<LevelProblem> World::BuildNavigation(BuiltNavigation* built) {
     navigation_->Adopt(*built->mesh);
   else
     navigation_->BuildFromScene(*scene_);
+  if (!navigation_->Problem().empty()) return {{levelFile_.string(), "", "", "", navigation_->Problem()}};
   if (!navigation_->Ready()) return {};
   // The loader checked the level before the mesh existed; what needs the mesh is checked now.
   std::vector<LevelProblem> problems;

@@ -31,6 +31,12 @@ class LevelSwapNavigation : public ::testing::Test {
          "components": [{"type": "BoxCollider", "fields": {"layer": "Obstacle"}}]}]})");
     Write("empty", R"({"objects": [{"name": "Nothing"}]})");
     Write("broken", R"({"objects": [{"name": "Bad", "components": [{"type": "BoxCollider", "fields": {"sise": 1}}]}]})");
+    // A ground, and a stone millions of units away: more than a navmesh can cover.
+    Write("far", R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+         "components": [{"type": "BoxCollider", "fields": {"layer": "Ground"}}]},
+        {"name": "Stone", "position": [4000000, -0.5, 4000000],
+         "components": [{"type": "BoxCollider", "fields": {"layer": "Ground"}}]}]})");
     WorldOptions options;
     options.dataRoot = root;
     world = std::make_unique<World>(GameRegistry(), options);
@@ -80,10 +86,18 @@ TEST_F(LevelSwapNavigation, TheWorldsMeshTakesTheLevelsMeshAndPlansAroundItsWall
   for (std::size_t i = 0; i < same.corners.size(); ++i)
     EXPECT_LT(Vector3::Distance(same.corners[i], around.corners[i]), 1e-4f) << i;
 
-  // A refused level leaves the running level's mesh as it was.
-  LoadByName("broken");
-  EXPECT_EQ(world->LevelName(), "field");
-  EXPECT_EQ(Plan(*held, {-10, 0, -10}, {-10, 0, 10}).status, NavMeshPathStatus::PathComplete);
+  // A refused level leaves the running level's mesh as it was; so does one whose
+  // colliders span more than a mesh covers, and it is told why.
+  for (const char* refused : {"broken", "far"}) {
+    LoadByName(refused);
+    EXPECT_EQ(world->LevelName(), "field") << refused;
+    EXPECT_EQ(Plan(*held, {-10, 0, -10}, {-10, 0, 10}).status, NavMeshPathStatus::PathComplete) << refused;
+  }
+  ASSERT_EQ(world->Loads().LastProblems().size(), 1u);
+  EXPECT_NE(world->Loads().LastProblems()[0].message.find("the navmesh covers at most"), std::string::npos);
+  // Loaded at once, the same level is refused with the same reason.
+  EXPECT_THROW(world->LoadLevel(root / "levels" / "far.json"), LevelError);
+  LoadByName("field");
   // A level without colliders leaves no mesh behind.
   LoadByName("empty");
   EXPECT_FALSE(held->Ready());

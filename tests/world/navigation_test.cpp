@@ -90,6 +90,54 @@ TEST_F(NavigationTest, LargeLevelBuildsInTiles) {
   EXPECT_GT(path.corners.size(), 2u);
 }
 
+// Geometry the mesh cannot cover is refused whole, promptly and with the reason, rather
+// than built in part (or, two colliders millions of units apart, not at all in a lifetime).
+TEST_F(NavigationTest, GeometryTooWideOrTooTallBuildsNoMeshAndSaysWhy) {
+  struct Case {
+    const char* what;
+    Vector3 farAway;
+    const char* says;
+  };
+  for (const Case& c : {Case{"far across", {4e6f, -0.5f, 4e6f}, "the navmesh covers at most 16384 tiles"},
+                        Case{"far below", {0, -3000, 0}, "the navmesh covers at most 1638 units of height"}}) {
+    S().DestroyLevelObjects();
+    Ground({0, -0.5f, 0}, {60, 1, 60});
+    Box("Far", c.farAway, {2, 1, 2});
+    BuildNavMesh();
+    EXPECT_FALSE(world->Navigation().Ready()) << c.what;
+    EXPECT_NE(world->Navigation().Problem().find(c.says), std::string::npos) << c.what << ": " << world->Navigation().Problem();
+  }
+  S().DestroyLevelObjects();
+  Ground({0, -0.5f, 0}, {60, 1, 60});
+  Box("Lost", {NAN, 0, 0}, {2, 1, 2});
+  BuildNavMesh();
+  EXPECT_TRUE(world->Navigation().Problem().empty());
+  EXPECT_EQ(Plan({-10, 0, 0}, {10, 0, 10}).status, NavMeshPathStatus::PathComplete)
+      << "a collider at no finite point is left out, the rest is built";
+}
+
+// An agent that asked for a path just before the mesh was built again is planned on
+// the new mesh, and can ask again later.
+TEST_F(NavigationTest, APathAskedForBeforeARebuildIsPlannedOnTheNewMesh) {
+  Corridor();
+  S().BeginBatch();
+  SceneObject& o = S().CreateObject("Agent");
+  o.GetTransform().SetLocalPosition({-10, 2, 0});
+  auto& agent = o.AddComponent<NavMeshAgent>();
+  S().EndBatch();
+  agent.Stop();
+  Frames(1);
+  ASSERT_TRUE(agent.SetDestination({10, 0, 0}));
+  BuildNavMesh();
+  Frames(1);
+  EXPECT_FALSE(agent.PathPending());
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathComplete);
+  ASSERT_TRUE(agent.SetDestination({-20, 0, 0}));
+  Frames(1);
+  EXPECT_FALSE(agent.PathPending());
+  EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathComplete);
+}
+
 class WalkTest : public WorldFixture {
  protected:
   void SetUp() override {
