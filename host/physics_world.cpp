@@ -71,18 +71,19 @@ void PhysicsWorld::Rebuild(Body& body) {
   body.mesh.reset();
   switch (c.Shape()) {
     case ColliderShape::Box: {
-      const Vector3 h = Vector3::Scale(static_cast<const BoxCollider&>(c).size, s) * 0.5f;
+      // A negative size is the same box (as a negative scale is): never an inside-out one.
+      const Vector3 h = Vector3::Scale(Abs(static_cast<const BoxCollider&>(c).size), s) * 0.5f;
       body.shape = std::make_unique<btBoxShape>(Bt(h));
       break;
     }
     case ColliderShape::Sphere:
-      body.shape = std::make_unique<btSphereShape>(static_cast<const SphereCollider&>(c).radius *
+      body.shape = std::make_unique<btSphereShape>(std::fabs(static_cast<const SphereCollider&>(c).radius) *
                                                    std::max({s.x, s.y, s.z}));
       break;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      const float r = cap.radius * std::max(s.x, s.z);
-      body.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, cap.height * s.y - 2 * r));
+      const float r = std::fabs(cap.radius) * std::max(s.x, s.z);
+      body.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, std::fabs(cap.height) * s.y - 2 * r));
       break;
     }
     case ColliderShape::Mesh: {

@@ -63,16 +63,21 @@ bool AppendColliderTriangles(const Collider& collider, TriangleSoup& out) {
   const std::size_t first = out.vertices.size();
   Vector3 offset = collider.center;
   switch (collider.Shape()) {
-    case ColliderShape::Box: Box(out, Vector3::Scale(static_cast<const BoxCollider&>(collider).size, abs) * 0.5f); break;
+    case ColliderShape::Box: {
+      // A negative size is the same box, as the collision world has it (never inside out).
+      const Vector3 size = static_cast<const BoxCollider&>(collider).size;
+      Box(out, Vector3::Scale(Vector3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, abs) * 0.5f);
+      break;
+    }
     case ColliderShape::Sphere: {
-      const float r = static_cast<const SphereCollider&>(collider).radius * std::max({abs.x, abs.y, abs.z});
+      const float r = std::fabs(static_cast<const SphereCollider&>(collider).radius) * std::max({abs.x, abs.y, abs.z});
       Box(out, {r, r, r});
       break;
     }
     case ColliderShape::Capsule: {
       const auto& c = static_cast<const CapsuleCollider&>(collider);
-      const float r = c.radius * std::max(abs.x, abs.z);
-      Box(out, {r, std::max(c.height * abs.y * 0.5f, r), r});
+      const float r = std::fabs(c.radius) * std::max(abs.x, abs.z);
+      Box(out, {r, std::max(std::fabs(c.height) * abs.y * 0.5f, r), r});
       break;
     }
     case ColliderShape::Mesh: {

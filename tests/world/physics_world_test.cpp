@@ -26,6 +26,27 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskWithPointAndCollider) {
   EXPECT_FALSE(world->Physics().Raycast({3, 50, 3}, {0, -1, 0}, 100, hit, LayerBit(Layer::Water)));
 }
 
+// A negative size or radius is the same shape, as a negative scale is (an inside-out
+// one would let every ray through, while the navmesh still has it).
+TEST_F(PhysicsTest, NegativeSizesAreTheSameShapes) {
+  S().BeginBatch();
+  SceneObject& box = S().CreateObject("Box");
+  box.GetTransform().SetLocalPosition({0, 1, 10});
+  box.AddComponent<BoxCollider>().size = {-10, 2, -1};
+  SceneObject& ball = S().CreateObject("Ball");
+  ball.GetTransform().SetLocalPosition({0, 1, 30});
+  ball.AddComponent<SphereCollider>().radius = -2;
+  S().EndBatch();
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(world->Physics().Raycast({4, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(&hit.collider->Owner(), &box);
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-3);
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 20}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(&hit.collider->Owner(), &ball);
+  EXPECT_NEAR(hit.point.z, 28, 1e-3);
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirTransformAndTheirFlags) {
   SceneObject& wall = Box("Wall", {0, 1, 10}, {10, 2, 1});
   Frames(1);
