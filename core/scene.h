@@ -353,9 +353,15 @@ class Scene {
   /// steps are walking the lists (then the frame's end does it).
   void CompactLists();
   void StartPendingComponents(std::size_t count);
-  SceneObject& CopyTree(const SceneObject& original, SceneObject* parent,
-                        std::vector<std::pair<const Object*, Object*>>& map,
-                        std::vector<std::pair<const Component*, Component*>>& components);
+  // What Instantiate copied to what, and its lists of the tree being copied.
+  struct CopyTables {
+    std::vector<std::pair<const Object*, Object*>> map;
+    std::vector<std::pair<const Component*, Component*>> components;
+    std::vector<std::pair<const SceneObject*, std::size_t>> nodes;
+    std::vector<std::pair<const SceneObject*, std::size_t>> pending;
+    std::vector<SceneObject*> copies;
+  };
+  SceneObject& CopyTree(const SceneObject& original, SceneObject* parent, CopyTables& tables);
 
   Host& host_;
   Time time_;
@@ -389,9 +395,8 @@ class Scene {
   std::size_t destroyHead_ = 0;  // the next entry of destroyQueue_ to destroy
   std::vector<Component*> componentDestroyQueue_;
   std::vector<SceneObject*> subtreeScratch_;
-  // Instantiate's tables of what was copied to what, while copying_.
-  std::vector<std::pair<const Object*, Object*>> copyMap_;
-  std::vector<std::pair<const Component*, Component*>> copyComponents_;
+  // Instantiate's tables, in use while copying_.
+  CopyTables copyTables_;
   bool copying_ = false;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {
@@ -137,6 +139,27 @@ TEST_F(TemplateCopy, TemplatesNeverRunAndCopiesRunOnTheirOwn) {
       << "the other copy keeps running, the template stays";
   EXPECT_EQ(scene.FindPath("$Bot/Body"), body);
   EXPECT_EQ(scene.FindPath("Outside/Bot/Body"), second.FindChild("Body"));
+}
+
+// A copy put inside its own original (a level may name a template's own object as
+// the parent of its copies) copies the tree as it was, once.
+TEST_F(TemplateCopy, ACopyPutInsideItsOriginalCopiesTheTreeAsItWasOnce) {
+  std::function<std::size_t(const SceneObject&)> count = [&](const SceneObject& o) {
+    std::size_t n = 1;
+    for (const SceneObject* c : o.Children()) n += count(*c);
+    return n;
+  };
+  for (SceneObject* parent : {bot, body}) {
+    const std::size_t tree = count(*bot), before = scene.ObjectCount();
+    SceneObject& copy = scene.Instantiate(*bot, parent);
+    EXPECT_EQ(scene.ObjectCount(), before + tree) << "the tree as it was, once";
+    EXPECT_EQ(count(copy), tree);
+    EXPECT_EQ(copy.Parent(), parent);
+    ASSERT_NE(copy.FindChild("Body"), nullptr);
+    EXPECT_NE(copy.FindChild("Body")->FindChild("Eye"), nullptr);
+    EXPECT_TRUE(copy.IsTemplate()) << "inside a template, a template";
+  }
+  EXPECT_EQ(count(*bot), 3u + 3u + 6u) << "the first copy, then the second of the tree holding it";
 }
 
 // A copy's creation step that makes a copy of its own (a spawner in a template):
