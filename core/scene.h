@@ -428,16 +428,17 @@ inline void SetActive(const Handle<SceneObject>& object, bool active) {
   if (SceneObject* o = object.Get()) o->SetActive(active);
 }
 
-/// The keep-across-levels option at creation: marks the owner to survive level
-/// loads; if the slot already holds a live instance, destroys the newcomer's scene
-/// object and returns false; otherwise takes the slot and returns true.
+/// The keep-across-levels option at creation: if the slot already holds a live
+/// instance, destroys the newcomer's scene object and returns false; otherwise marks
+/// the owner to survive level loads, takes the slot and returns true. (Marked first,
+/// a newcomer below a root would leave that root kept, one more each visit.)
 template <class T>
 bool ClaimKeptInstance(InstanceSlot<T>& slot, T* self) {
-  self->Owner().SetKeepAcrossLevels(true);
   if (T* held = slot.Get(); held && held != self) {
     self->GetScene().Destroy(self->Owner());
     return false;
   }
+  self->Owner().SetKeepAcrossLevels(true);
   slot.Set(self);
   return true;
 }

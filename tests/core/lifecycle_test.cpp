@@ -306,6 +306,36 @@ TEST_F(Lifecycle, FindSeesActiveObjectsOnlyAndFindPathWalksTheTree) {
   EXPECT_EQ(scene.FindPath("Menu/Panel"), nullptr);
 }
 
+// A holder kept across levels, as the loading screen and the settings are.
+class KeptHolder : public Component {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<KeptHolder>("KeptHolder").Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+  static inline InstanceSlot<KeptHolder> Instance;
+  void OnCreate() override { ClaimKeptInstance(Instance, this); }
+};
+
+// A second holder below a root of its level goes with its own object, and leaves that
+// root a level object: it must not pile up, one more kept root each visit.
+TEST_F(Lifecycle, ASecondKeptHolderBelowARootLeavesTheRootToTheLevel) {
+  scene.CreateObject("Holder", &scene.CreateObject("FirstUi")).AddComponent<KeptHolder>();
+  Step();
+  scene.DestroyLevelObjects();
+  ASSERT_NE(scene.FindPath("FirstUi/Holder"), nullptr);
+  SceneObject& second = scene.CreateObject("SecondUi");
+  scene.CreateObject("Holder", &second).AddComponent<KeptHolder>();
+  Step();
+  EXPECT_EQ(scene.FindPath("SecondUi/Holder"), nullptr) << "the newcomer went";
+  EXPECT_FALSE(second.KeepAcrossLevels());
+  scene.DestroyLevelObjects();
+  EXPECT_EQ(scene.FindPath("SecondUi"), nullptr);
+  EXPECT_NE(scene.FindPath("FirstUi/Holder"), nullptr);
+  EXPECT_EQ(scene.ObjectCount(), 2u);
+}
+
 // A level load's worker builds the level in a scene of its own, with a batch open,
 // and the running scene adopts it at a frame boundary.
 TEST_F(Lifecycle, AdoptedObjectsRunInTheAdoptingSceneAsIfBuiltThere) {
