@@ -28,9 +28,9 @@ void LevelLoads::Abandon() {
 }
 
 std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view name) {
-  // A second tap on the same button while its load runs would load the level twice over.
-  for (const Pending& pending : queue_)
-    if (pending.name == name) return pending.operation;
+  // A second tap on the same button while its load waits would load the level twice
+  // over; a request after a load of another level is a load of its own.
+  if (!queue_.empty() && queue_.back().name == name) return queue_.back().operation;
   Pending& p = queue_.emplace_back();
   p.name = std::string(name);
   p.operation = std::make_shared<LoadOperation>();
@@ -89,9 +89,14 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene) {
   if (c.problems.empty()) {
     scene.DestroyLevelObjects();
     if (settings_.beforeLevel) settings_.beforeLevel();
-    scene.AdoptObjects(*c.scene);
-    started = std::move(c.info);
-    built_ = std::move(c.navigation);
+    try {
+      scene.AdoptObjects(*c.scene);
+      started = std::move(c.info);
+      built_ = std::move(c.navigation);
+    } catch (const std::exception& e) {
+      // A creation step that throws: the load ends here (the old level is gone already).
+      c.problems.push_back(LevelProblem{c.file.string(), "", "", "", e.what()});
+    }
   }
   for (const LevelProblem& p : c.problems) Log::Error("Level \"" + front.name + "\" not loaded: " + p.ToString());
   lastProblems_ = std::move(c.problems);

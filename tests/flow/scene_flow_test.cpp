@@ -71,6 +71,19 @@ TEST_F(LevelLoadsTest, ReplacesTheLevelAtTheSecondBoundaryKeepingKeptObjects) {
   EXPECT_NE(world->GetScene().FindPath("SecondOnly"), nullptr);
 }
 
+// A request joins a pending load of the same level only when it is the last one asked
+// for: after a load of another level it is a load of its own, and the last word wins.
+TEST_F(LevelLoadsTest, ALoadAskedForAfterAnotherLevelIsALoadOfItsOwn) {
+  auto second = world->Loads().LoadLevelAsync("second");
+  EXPECT_EQ(world->Loads().LoadLevelAsync("second"), second);
+  auto first = world->Loads().LoadLevelAsync("first");
+  auto again = world->Loads().LoadLevelAsync("second");
+  EXPECT_NE(again, second);
+  for (int i = 0; i < 12 && world->Loads().IsLoadingLevel(); ++i) world->Frame(kStep);
+  EXPECT_TRUE(second->IsDone() && first->IsDone() && again->IsDone());
+  EXPECT_EQ(world->LevelName(), "second");
+}
+
 // A feed the old level opened would go on capturing, holding its device, with
 // nothing left to show it.
 TEST_F(LevelLoadsTest, CameraFeedsOfTheLevelThatGoesAreDropped) {
