@@ -200,6 +200,16 @@ struct DesktopFrontEnd::Impl {
   void Up(World& world, Pointer& p, Vector2 at, TapRayCast rayCast) {
     Move(p, at);
     p.down = false;
+    // A full-screen ad that came up while the press was held takes its release: the
+    // game behind it is neither clicked nor tapped.
+    if (world.AdService().Shown() && p.role != Role::AdClose) {
+      if (p.role == Role::Press && shown.pressed == p.button.Get()) shown.pressed = nullptr;
+      if (p.role == Role::Joystick) {
+        shown.joystickHeld = false;
+        shown.joystickThumb = {};
+      }
+      return;
+    }
     switch (p.role) {
       case Role::Press:
         if (shown.pressed == p.button.Get()) shown.pressed = nullptr;
@@ -320,7 +330,8 @@ struct DesktopFrontEnd::Impl {
   // The move input of this frame: the on-screen stick, the keys and a controller's sticks.
   void WriteMoveInput(World& world, float dt) {
     Vector2 move;
-    if (shown.joystickHeld && screen->JoystickRadius() > 0)
+    // A full-screen ad stops the walk the stick held (the keys and pads go on as pressed).
+    if (shown.joystickHeld && screen->JoystickRadius() > 0 && !world.AdService().Shown())
       move += Vector2{shown.joystickThumb.x, -shown.joystickThumb.y} * (1 / screen->JoystickRadius());
     move += Vector2{static_cast<float>(keys[3] - keys[2]), static_cast<float>(keys[0] - keys[1])};
     move += Stick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
@@ -444,7 +455,12 @@ void DesktopFrontEnd::HandleEvents(World& world) {
   Impl& m = *impl_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (m.inspector && m.inspector->ProcessEvent(e)) continue;
+    if (m.inspector && m.inspector->ProcessEvent(e)) {
+      // A key let go is seen all the same: else it would stay held (the player
+      // walking on) until it is pressed again.
+      if (e.type == SDL_KEYUP) m.Key(world, e.key);
+      continue;
+    }
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_MOUSEBUTTONDOWN:

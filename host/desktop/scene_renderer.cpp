@@ -315,7 +315,9 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
       item.transparent = true;
       item.sprite = true;
     } else if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&r)) {
-      item.shape = static_cast<int>(mesh->shape);
+      // A shape written at run time may be any number: unknown ones draw as a box.
+      const int shape = static_cast<int>(mesh->shape);
+      item.shape = shape >= 0 && shape < static_cast<int>(std::size(shapes_)) ? shape : static_cast<int>(ShapeKind::Box);
       item.texture = TextureFor(r.material.mainTexture.Get());
     } else if (dynamic_cast<const ParticleSystemRenderer*>(&r)) {
       // Each particle a small square facing the camera, in the renderer's material and

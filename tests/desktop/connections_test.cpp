@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "ads/ads_manager.h"
 #include "app/lib/trail_walker.h"
 #include "core/devices.h"
 #include "core/layout.h"
@@ -230,6 +231,45 @@ TEST_F(WindowTest, TweenersMoveAndScaleTheirWidgetsAndSpriteAnimationsSwitchTheP
   Steps(1);
   EXPECT_LT(Pixel(270, 480 - 150)[2], 40);
   Window().ForgetWorld();
+}
+
+// A full-screen ad that comes up while a press is held takes its release: the button
+// behind it is not clicked.
+TEST_F(WindowTest, APressHeldWhileAFullScreenAdComesUpClicksNothingBehindIt) {
+  world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
+  Steps(40);  // the test service's first interstitial loads
+  SceneObject* harbour = world->GetScene().FindPath("Canvas/Select/Carousel/Harbour");
+  ASSERT_NE(harbour, nullptr);
+  ASSERT_FALSE(harbour->ActiveSelf());
+  const Vector2 right{480, 355};  // the carousel's Right button
+  Window().PushMouseButton(true, right);
+  Steps(1);
+  AdsManager::ShowInterstitial(true);
+  Steps(1);
+  ASSERT_TRUE(world->AdService().Shown().has_value());
+  Window().PushMouseButton(false, right);
+  Steps(1);
+  EXPECT_FALSE(harbour->ActiveSelf()) << "the hidden button was clicked";
+  world->AdService().HideShownInterstitial();
+  Steps(1);
+  Window().PushMouseButton(true, right);
+  Steps(1);
+  Window().PushMouseButton(false, right);
+  Steps(1);
+  EXPECT_TRUE(harbour->ActiveSelf()) << "with the ad gone, the button works";
+}
+
+// A mesh's shape written at run time may be any number: it draws as a box, never past
+// the renderer's table of shapes.
+TEST_F(WindowTest, AnUnknownShapeWrittenAtRunTimeDrawsAsABox) {
+  SceneObject& eye = world->GetScene().CreateObject("Main");
+  eye.AddComponent<Camera>();
+  SceneObject& o = world->GetScene().CreateObject("Odd");
+  o.GetTransform().SetPosition({0, 0, 5});
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.material.color = Color{1, 0, 0, 1};
+  r.shape = static_cast<ShapeKind>(100000000);
+  EXPECT_GT(Pixel(270, 480)[0], 120);
 }
 
 TEST_F(WindowTest, EveryCameraTakesTheScreensShapeBeforeTheFrame) {
