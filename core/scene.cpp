@@ -607,8 +607,34 @@ void Scene::DestroyNow(SceneObject& object) {
   subtree.swap(subtreeScratch_);
   subtree.clear();
   CollectSubtree(object, subtree);
-  for (SceneObject* o : subtree)
-    for (auto& c : o->components_) RunDestroySteps(*c);
+  // A destroy step may add a component or a child to what is being destroyed: those
+  // go too, after their own destroy steps (which run at most once each), until a pass
+  // finds nothing new.
+  for (int pass = 0; pass < 16; ++pass) {
+    const std::size_t objects = subtree.size();
+    std::size_t components = 0;
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+      SceneObject* o = subtree[i];
+      if (!o->destroyRequested_) {
+        o->destroyRequested_ = true;
+        o->MarkDead();
+      }
+      for (std::size_t k = 0; k < o->components_.size(); ++k) {
+        Component& c = *o->components_[k];
+        if (!c.destroyRequested_) {
+          c.destroyRequested_ = true;
+          c.MarkDead();
+        }
+        RunDestroySteps(c);
+      }
+      components += o->components_.size();
+    }
+    subtree.clear();
+    CollectSubtree(object, subtree);
+    std::size_t now = 0;
+    for (SceneObject* o : subtree) now += o->components_.size();
+    if (subtree.size() == objects && now == components) break;
+  }
   // Nothing may call into the destroyed components again.
   for (SceneObject* o : subtree) {
     if (o->queued_) {

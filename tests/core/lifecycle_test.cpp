@@ -306,6 +306,27 @@ TEST_F(Lifecycle, FindSeesActiveObjectsOnlyAndFindPathWalksTheTree) {
   EXPECT_EQ(scene.FindPath("Menu/Panel"), nullptr);
 }
 
+// A destroy step that adds a child or a component to what is being destroyed (a sound
+// played on the way out makes a child, for one): they go with it, after their own steps.
+TEST_F(Lifecycle, WhatADestroyStepAddsToADyingObjectGoesWithIt) {
+  Recorder& doomed = Spawn("Doomed");
+  doomed.onDestroy = [this](Recorder& self) {
+    Spawn("Late", &self.Owner());
+    self.Owner().AddComponent<Recorder>();
+  };
+  Step();
+  const std::size_t before = scene.ObjectCount();
+  Journal().clear();
+  scene.Destroy(doomed.Owner());
+  Step();
+  EXPECT_EQ(EntriesOf("Late."), Strings({"Late.Create", "Late.Enable", "Late.Disable", "Late.Destroy"}));
+  EXPECT_EQ(CountOf("Doomed.Destroy"), 2) << "the first recorder's, then the added one's";
+  EXPECT_EQ(scene.ObjectCount(), before - 1);
+  EXPECT_EQ(scene.FindPath("Doomed/Late"), nullptr);
+  Step();
+  EXPECT_EQ(CountOf("Late.Frame"), 0);
+}
+
 // A holder kept across levels, as the loading screen and the settings are.
 class KeptHolder : public Component {
  public:

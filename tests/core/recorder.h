@@ -73,6 +73,7 @@ class Recorder : public Component {
 
   std::function<void(Recorder&)> onCreate;
   std::function<void(Recorder&)> onFrame;
+  std::function<void(Recorder&)> onDestroy;
 
   void OnCreate() override {
     Log("Create");
@@ -85,7 +86,10 @@ class Recorder : public Component {
     Log("Frame");
     if (onFrame) onFrame(*this);
   }
-  void OnDestroy() override { Log("Destroy"); }
+  void OnDestroy() override {
+    Log("Destroy");
+    if (onDestroy) onDestroy(*this);
+  }
 
   void Log(std::string_view step) { Note(Owner().Name() + "." + std::string(step)); }
 };
