@@ -33,7 +33,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   navigation_ = std::make_unique<NavigationMesh>();
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
                                                                      .deterministic = options_.headless,
-                                                                     .beforeLevel = [this] { BeforeLevelSwap(); },
+                                                                     .beforeLevel = [this] { ResetLevelState(); },
                                                                      .navigation = navigation_->Settings(),
                                                                      .assets = assets_.get()});
   host_.Provide<ILevelLoading>(loads_.get());
@@ -58,12 +58,8 @@ World::~World() {
 
 void World::NewScene() {
   scene_.reset();
-  camera_->ReleaseAll();
-  renderSettings_ = RenderSettings{};
-  navigation_->Clear();
-  visibility_->Clear();
+  ResetLevelState();
   cameras_.cameras.clear();
-  moveInput_ = MoveInput{};
   scene_ = std::make_unique<Scene>(host_, options_.seed);
 }
 
@@ -87,7 +83,7 @@ void World::LoadLevel(const std::filesystem::path& file) {
   AfterLoad();
 }
 
-void World::BeforeLevelSwap() {
+void World::ResetLevelState() {
   // The camera feeds of the level that is gone stop and let go of their devices.
   camera_->ReleaseAll();
   renderSettings_ = RenderSettings{};

@@ -104,8 +104,9 @@ class World {
   std::vector<LevelProblem> BuildNavigation(BuiltNavigation* built = nullptr);
   /// BuildNavigation for a level loaded at once: problems refuse the level.
   void AfterLoad();
-  /// A level loaded by name replaces the current one: the per-level host state starts afresh.
-  void BeforeLevelSwap();
+  /// The per-level host state starts afresh: with a new scene, and when a level loaded
+  /// by name replaces the current one (its objects are gone already).
+  void ResetLevelState();
 
   const ComponentRegistry& registry_;
   WorldOptions options_;
