@@ -202,17 +202,11 @@ struct DesktopFrontEnd::Impl {
     p.down = false;
     // A full-screen ad that came up while the press was held takes its release: the
     // game behind it is neither clicked nor tapped.
-    if (world.AdService().Shown() && p.role != Role::AdClose) {
-      if (p.role == Role::Press && shown.pressed == p.button.Get()) shown.pressed = nullptr;
-      if (p.role == Role::Joystick) {
-        shown.joystickHeld = false;
-        shown.joystickThumb = {};
-      }
-      return;
-    }
+    const bool behindAd = world.AdService().Shown().has_value();
     switch (p.role) {
       case Role::Press:
         if (shown.pressed == p.button.Get()) shown.pressed = nullptr;
+        if (behindAd) break;
         for (const ButtonSpot& spot : screen->Buttons())
           if (Button* b = spot.button.Get(); b && b == p.button.Get() && spot.rect.Contains(at)) {
             b->Click();
@@ -227,7 +221,7 @@ struct DesktopFrontEnd::Impl {
         shown.joystickThumb = {};
         break;
       case Role::Look:
-        if (!p.moved) {
+        if (!p.moved && !behindAd) {
           Vector3 origin, direction;
           const Vector2 size = Size();
           const CameraView view = MainCameraView(world.GetScene(), size.x / std::max(size.y, 1.0f));
