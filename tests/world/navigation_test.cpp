@@ -22,6 +22,15 @@ class NavigationTest : public WorldFixture {
     world->Navigation().Plan(from, to, path);
     return path;
   }
+  // An agent west of the wall, with its fields set before it is created.
+  NavMeshAgent& Agent() {
+    S().BeginBatch();
+    SceneObject& o = S().CreateObject("Agent");
+    o.GetTransform().SetLocalPosition({-10, 2, 0});
+    auto& agent = o.AddComponent<NavMeshAgent>();
+    S().EndBatch();
+    return agent;
+  }
 };
 
 TEST_F(NavigationTest, PathBendsRoundTheWallAtKnownCorners) {
@@ -58,11 +67,8 @@ TEST_F(NavigationTest, UnreachableIsPartialAndFarOffTheMeshIsInvalid) {
 
 TEST_F(NavigationTest, AgentHasItsPathOnTheFrameAfterItsDestinationWasSet) {
   Corridor();
-  S().BeginBatch();
-  SceneObject& o = S().CreateObject("Agent");
-  o.GetTransform().SetLocalPosition({-10, 2, 0});
-  auto& agent = o.AddComponent<NavMeshAgent>();
-  S().EndBatch();
+  NavMeshAgent& agent = Agent();
+  SceneObject& o = agent.Owner();
   Frames(1);
   EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathInvalid);
   agent.Stop();
@@ -120,11 +126,7 @@ TEST_F(NavigationTest, GeometryTooWideOrTooTallBuildsNoMeshAndSaysWhy) {
 // the new mesh, and can ask again later.
 TEST_F(NavigationTest, APathAskedForBeforeARebuildIsPlannedOnTheNewMesh) {
   Corridor();
-  S().BeginBatch();
-  SceneObject& o = S().CreateObject("Agent");
-  o.GetTransform().SetLocalPosition({-10, 2, 0});
-  auto& agent = o.AddComponent<NavMeshAgent>();
-  S().EndBatch();
+  NavMeshAgent& agent = Agent();
   agent.Stop();
   Frames(1);
   ASSERT_TRUE(agent.SetDestination({10, 0, 0}));
