@@ -4,6 +4,7 @@
 BUILD_DIR ?= build
 DEBUG_DIR ?= build-debug
 FUZZ_DIR ?= build-fuzz
+WEB_DIR ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make fuzz`: seconds per fuzz target (they run at the same time), and SIGKILLs of the
 # crash-safety test. CI runs `make fuzz FUZZ_SECONDS=60`.
@@ -16,7 +17,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: play test build deps bench screenshots clean sanitize fuzz fuzz-build ci
+.PHONY: play test build deps bench screenshots clean sanitize fuzz fuzz-build ci web
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -60,9 +61,19 @@ fuzz: fuzz-build build
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 	SEEKER_CRASH_KILLS=$(FUZZ_KILLS) $(BUILD_DIR)/test_host --gtest_filter='PreferencesCrashSafety.*'
 
+# The browser build into $(WEB_DIR)/ (the page in $(WEB_DIR)/web/): its libraries are built
+# once from Debian's source packages into a cache that `make clean` keeps (scripts/web-deps).
+# emscripten's optimiser needs Debian's acorn, from NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/install-deps --web
+	@$(WEB_ENV) cmake --preset web -DSEEKER_WEB_DEPS="$$(scripts/web-deps --prefix)" \
+	  -DSEEKER_NATIVE_SEEKER=$(CURDIR)/$(BUILD_DIR)/app/seeker >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
 # What CI runs: the normal suite, the suite under the sanitizers, a minute of each fuzz target.
 ci: test sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=60 FUZZ_KILLS=100
 
 clean:
-	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR) $(WEB_DIR)

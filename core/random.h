@@ -18,6 +18,9 @@ class Random {
   float Value() { return Range(0.0f, 1.0f); }
 
  private:
+  /// Uniform over [0, bound); bound >= 1.
+  std::uint64_t Below(std::uint64_t bound);
+
   std::mt19937_64 engine_;
 };
 

@@ -36,6 +36,13 @@ const OpenAlApi* LoadOpenAl(std::string& why) {
   static OpenAlApi api;
   static std::string failure;
   static const bool loaded = [] {
+#ifdef __EMSCRIPTEN__
+    // The browser's OpenAL (on Web Audio) is linked in: there is nothing to open.
+#define SEEKER_OPENAL_LINKED(name) api.name = &::name;
+    SEEKER_OPENAL_FUNCTIONS(SEEKER_OPENAL_LINKED)
+#undef SEEKER_OPENAL_LINKED
+    return true;
+#endif
     constexpr const char* kLibrary = "libopenal.so.1";
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {

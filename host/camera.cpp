@@ -156,7 +156,9 @@ void HostCameraTexture::Play() {
   stopRequested_ = false;
   lost_ = false;
   playing_ = true;
+#ifndef SEEKER_NO_THREADS
   thread_ = std::thread([this] { CaptureLoop(); });
+#endif
 }
 
 void HostCameraTexture::Stop() {
@@ -172,22 +174,30 @@ void HostCameraTexture::Stop() {
   }
 }
 
-void HostCameraTexture::CaptureLoop() {
+bool HostCameraTexture::CaptureOnce() {
   std::string error;
-  while (!stopRequested_) {
-    int w = 0, h = 0;
-    auto result = source_->Capture(exchange_.Back(), w, h, error);
-    if (result == CaptureSource::Result::Frame) {
-      exchange_.Publish(w, h);
-    } else if (result == CaptureSource::Result::Lost) {
-      Report("Camera \"" + DeviceName() + "\" stopped: " + error);
-      lost_ = true;
-      return;
-    }
+  int w = 0, h = 0;
+  auto result = source_->Capture(exchange_.Back(), w, h, error);
+  if (result == CaptureSource::Result::Frame) {
+    exchange_.Publish(w, h);
+  } else if (result == CaptureSource::Result::Lost) {
+    Report("Camera \"" + DeviceName() + "\" stopped: " + error);
+    lost_ = true;
+    return false;
   }
+  return true;
+}
+
+void HostCameraTexture::CaptureLoop() {
+  while (!stopRequested_)
+    if (!CaptureOnce()) return;
 }
 
 void HostCameraTexture::Advance() {
+#ifdef SEEKER_NO_THREADS
+  // Without threads the capture takes its turn here, between frames.
+  if (playing_ && !lost_) CaptureOnce();
+#endif
   int w = 0, h = 0;
   if (exchange_.Take(pixels_, w, h)) {
     width_ = w;

@@ -81,6 +81,8 @@ class HostCameraTexture : public CameraTexture {
 
  private:
   void CaptureLoop();
+  /// One capture; false once the camera went away.
+  bool CaptureOnce();
   void Report(std::string line);
 
   std::unique_ptr<CaptureSource> source_;

@@ -40,7 +40,15 @@ std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view
 
 void LevelLoads::StartWorker(Pending& pending) {
   pending.started = true;
+#ifdef SEEKER_NO_THREADS
+  // Without threads the level is read and checked here, and adopted at a frame boundary
+  // as a threaded load is.
+  std::promise<Checked> done;
+  done.set_value(Check(pending.name));
+  pending.checked = done.get_future();
+#else
   pending.checked = std::async(std::launch::async, &LevelLoads::Check, this, pending.name);
+#endif
 }
 
 LevelLoads::Checked LevelLoads::Check(const std::string& name) {

@@ -36,6 +36,10 @@ void LinkOpener::OpenURL(std::string_view url) {
   }
   opened_.emplace_back(url);
   if (!launch_) return;
+#ifdef __EMSCRIPTEN__
+  // The browser has no link handler to start: the page opens links (host/web).
+  return;
+#else
   std::string link(url);
   char program[] = "xdg-open";
   char* argv[] = {program, link.data(), nullptr};
@@ -49,6 +53,7 @@ void LinkOpener::OpenURL(std::string_view url) {
     int status = 0;
     ::waitpid(pid, &status, 0);
   }).detach();
+#endif
 }
 
 }  // namespace seeker

@@ -277,6 +277,9 @@ void NavigationMesh::Build(const TriangleSoup& soup, const std::vector<bool>& wa
   int threads = settings_.threads > 0 ? settings_.threads
                                       : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
   threads = std::min(threads, tw * th);
+#ifdef SEEKER_NO_THREADS
+  threads = 1;
+#endif
   std::vector<std::thread> pool;
   for (int i = 1; i < threads; ++i) pool.emplace_back(work);
   work();

@@ -139,8 +139,10 @@ bool Exists(const std::string& path) {
 
 // Renames without ever replacing an existing file; false with errno EEXIST when `to` is taken.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
   // The file system cannot refuse to replace: check first, then rename.
   if (Exists(to)) {
     errno = EEXIST;

@@ -27,8 +27,8 @@ TEST(Quaternion, ProductIsHamiltonsAndItsRightOperandActsFirst) {
 
   const Quaternion yaw = Quaternion::AngleAxis(90, kUp);
   const Quaternion pitch = Quaternion::AngleAxis(90, kRight);
-  EXPECT_EQ((yaw * pitch) * kForward, Vector3(0, -1, 0)) << "pitch first: forward goes down, yaw keeps it";
-  EXPECT_EQ((pitch * yaw) * kForward, Vector3(1, 0, 0)) << "yaw first: forward goes right, pitch keeps it";
+  EXPECT_EQ((yaw * pitch) * kForward, (Vector3{0, -1, 0})) << "pitch first: forward goes down, yaw keeps it";
+  EXPECT_EQ((pitch * yaw) * kForward, (Vector3{1, 0, 0})) << "yaw first: forward goes right, pitch keeps it";
   EXPECT_EQ((yaw * pitch) * kForward, yaw * (pitch * kForward));
 }
 
@@ -60,7 +60,7 @@ TEST(Quaternion, InverseUndoesTheRotationEvenWhenNotUnit) {
   EXPECT_EQ(Quaternion::Inverse(q) * q, Quaternion::Identity());
   const Quaternion twice{2 * q.x, 2 * q.y, 2 * q.z, 2 * q.w};
   EXPECT_EQ(twice * Quaternion::Inverse(twice), Quaternion::Identity());
-  EXPECT_EQ(Quaternion::Inverse(q) * (q * Vector3{4, -1, 2}), Vector3(4, -1, 2));
+  EXPECT_EQ(Quaternion::Inverse(q) * (q * Vector3{4, -1, 2}), (Vector3{4, -1, 2}));
 }
 
 TEST(Quaternion, SlerpHitsItsEndsAndHalvesTheAngle) {
@@ -154,28 +154,28 @@ class TransformTree : public SceneTest {
 
 TEST_F(TransformTree, ChildWorldPlacementComesThroughItsParent) {
   Transform& c = child->GetTransform();
-  EXPECT_EQ(c.Position(), Vector3(3, 2, 3)) << "scaled, turned, then moved by the parent";
+  EXPECT_EQ(c.Position(), (Vector3{3, 2, 3})) << "scaled, turned, then moved by the parent";
   EXPECT_EQ(c.Forward(), kRight);
   c.SetLocalScale({1, 3, 1});
-  EXPECT_EQ(c.LossyScale(), Vector3(2, 6, 2));
+  EXPECT_EQ(c.LossyScale(), (Vector3{2, 6, 2}));
 
   c.SetPosition({1, 2, 5});
-  EXPECT_EQ(c.LocalPosition(), Vector3(-1, 0, 0));
-  EXPECT_EQ(c.Position(), Vector3(1, 2, 5));
-  EXPECT_EQ(c.InverseTransformPoint(c.TransformPoint({0.5f, -1, 2})), Vector3(0.5f, -1, 2));
+  EXPECT_EQ(c.LocalPosition(), (Vector3{-1, 0, 0}));
+  EXPECT_EQ(c.Position(), (Vector3{1, 2, 5}));
+  EXPECT_EQ(c.InverseTransformPoint(c.TransformPoint({0.5f, -1, 2})), (Vector3{0.5f, -1, 2}));
 
   parent->GetTransform().SetLocalPosition({0, 0, 0});
-  EXPECT_EQ(c.Position(), Vector3(0, 0, 2)) << "moves with its parent";
+  EXPECT_EQ(c.Position(), (Vector3{0, 0, 2})) << "moves with its parent";
 }
 
 TEST_F(TransformTree, ReparentingKeepsWorldPlacementOnlyWhenAsked) {
   Transform& c = child->GetTransform();
   child->SetParent(nullptr, true);
-  EXPECT_EQ(c.Position(), Vector3(3, 2, 3));
+  EXPECT_EQ(c.Position(), (Vector3{3, 2, 3}));
   EXPECT_EQ(c.Forward(), kRight);
   child->SetParent(parent, false);
-  EXPECT_EQ(c.LocalPosition(), Vector3(3, 2, 3));
-  EXPECT_EQ(c.Position(), Vector3(1, 2, 3) + Quaternion::AngleAxis(90, kUp) * Vector3(6, 4, 6));
+  EXPECT_EQ(c.LocalPosition(), (Vector3{3, 2, 3}));
+  EXPECT_EQ(c.Position(), (Vector3{1, 2, 3}) + Quaternion::AngleAxis(90, kUp) * (Vector3{6, 4, 6}));
 }
 
 TEST_F(TransformTree, LookAtTurnsForwardToTheTarget) {

@@ -19,11 +19,11 @@ TEST(QuaternionWorked, AboutXAndZAreHalfAngleSinesAndCosines) {
   EXPECT_NEAR(x90.w, kS45, 1e-6f);
   EXPECT_EQ(x90.y, 0);
   EXPECT_EQ(x90.z, 0);
-  EXPECT_EQ(Quaternion::AboutZ(180) * Vector3::Right(), Vector3(-1, 0, 0));
-  EXPECT_EQ(Quaternion::AboutZ(-90) * Vector3::Right(), Vector3(0, -1, 0));
+  EXPECT_EQ(Quaternion::AboutZ(180) * Vector3::Right(), (Vector3{-1, 0, 0}));
+  EXPECT_EQ(Quaternion::AboutZ(-90) * Vector3::Right(), (Vector3{0, -1, 0}));
   // About X by 90: up turns onto forward, forward onto down.
-  EXPECT_EQ(x90 * Vector3::Up(), Vector3(0, 0, 1));
-  EXPECT_EQ(x90 * Vector3::Forward(), Vector3(0, -1, 0));
+  EXPECT_EQ(x90 * Vector3::Up(), (Vector3{0, 0, 1}));
+  EXPECT_EQ(x90 * Vector3::Forward(), (Vector3{0, -1, 0}));
 }
 
 TEST(QuaternionWorked, InverseOfTheBaseTimesIdentityIsMinusNinetyAboutX) {

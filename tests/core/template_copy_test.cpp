@@ -86,8 +86,8 @@ TEST_F(TemplateCopy, DuplicatesTreeComponentsAndFieldValues) {
   SceneObject* copyEye = copyBody->FindChild("Eye");
   ASSERT_NE(copyEye, nullptr);
   EXPECT_FALSE(copyEye->ActiveSelf());
-  EXPECT_EQ(copyBody->GetTransform().LocalPosition(), Vector3(1, 2, 3));
-  EXPECT_EQ(copyBody->GetTransform().LocalScale(), Vector3(2, 2, 2));
+  EXPECT_EQ(copyBody->GetTransform().LocalPosition(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(copyBody->GetTransform().LocalScale(), (Vector3{2, 2, 2}));
 
   auto* w = copy.GetComponent<Wired>();
   ASSERT_NE(w, nullptr);
@@ -95,7 +95,7 @@ TEST_F(TemplateCopy, DuplicatesTreeComponentsAndFieldValues) {
   EXPECT_EQ(w->count, 7);
   EXPECT_EQ(w->speed, 2.5f);
   EXPECT_EQ(w->label, "bot");
-  EXPECT_EQ(w->offset, Vector3(0, 1, 0));
+  EXPECT_EQ(w->offset, (Vector3{0, 1, 0}));
   EXPECT_NE(copyBody->GetComponent<Recorder>(), nullptr);
 
   EXPECT_EQ(IndexOf("Bot.Create count=7"), 0);

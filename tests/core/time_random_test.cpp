@@ -117,6 +117,16 @@ TEST(Random, SameSeedSameSequence) {
   EXPECT_EQ(a.Range(0, 1 << 30), fresh.Range(0, 1 << 30)) << "reseeding restarts the sequence";
 }
 
+// The same seed gives the same game on every platform and standard library: these are the
+// numbers of seed 1, wherever the test runs.
+TEST(Random, SeedOneGivesTheSameNumbersEverywhere) {
+  Random random(1);
+  const int ints[] = {133872, 136402, 451212, 21019, 350894, 911357};
+  for (int expected : ints) EXPECT_EQ(random.Range(-5, 1000000), expected);
+  const float floats[] = {0.3537606f, -1.62787485f, 0.849235892f, 1.17615592f};
+  for (float expected : floats) EXPECT_EQ(random.Range(-2.0f, 3.0f), expected);
+}
+
 class SceneRandom : public SceneTest {};
 
 TEST_F(SceneRandom, FollowsTheSceneSeed) {

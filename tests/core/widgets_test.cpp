@@ -27,15 +27,15 @@ TEST_F(Widgets, PositionTweenerRunsOverItsDurationAndSwitchesItselfOff) {
   tween.ResetToBeginning();
   tween.PlayForward();
   Step(2);  // 0.5 s
-  EXPECT_EQ(o.GetTransform().LocalPosition(), Vector3(5, -10, 0));
+  EXPECT_EQ(o.GetTransform().LocalPosition(), (Vector3{5, -10, 0}));
   EXPECT_TRUE(tween.IsPlaying());
   Step(2);
-  EXPECT_EQ(o.GetTransform().LocalPosition(), Vector3(10, -20, 0));
+  EXPECT_EQ(o.GetTransform().LocalPosition(), (Vector3{10, -20, 0}));
   EXPECT_FALSE(tween.Enabled()) << "a tweener played once switches itself off at its end";
   EXPECT_FLOAT_EQ(tween.Factor(), 1);
   // Reset to the beginning puts it back at `from` at once.
   tween.ResetToBeginning();
-  EXPECT_EQ(o.GetTransform().LocalPosition(), Vector3(0, 0, 0));
+  EXPECT_EQ(o.GetTransform().LocalPosition(), (Vector3{0, 0, 0}));
 }
 
 TEST_F(Widgets, ScaleTweenerOfNoDurationJumpsToItsEndOnTheNextStep) {
@@ -46,10 +46,10 @@ TEST_F(Widgets, ScaleTweenerOfNoDurationJumpsToItsEndOnTheNextStep) {
   tween.to = {0.7f, 0.7f, 1};
   tween.duration = 0;
   tween.ResetToBeginning();
-  EXPECT_EQ(o.GetTransform().LocalScale(), Vector3(0, 0, 1));
+  EXPECT_EQ(o.GetTransform().LocalScale(), (Vector3{0, 0, 1}));
   tween.SetEnabled(true);
   Step();
-  EXPECT_EQ(o.GetTransform().LocalScale(), Vector3(0.7f, 0.7f, 1));
+  EXPECT_EQ(o.GetTransform().LocalScale(), (Vector3{0.7f, 0.7f, 1}));
 }
 
 TEST_F(Widgets, PingPongTurnsAtEachEnd) {
@@ -59,7 +59,7 @@ TEST_F(Widgets, PingPongTurnsAtEachEnd) {
   tween.duration = 1;
   tween.style = TweenStyle::PingPong;
   Step(5);  // 1.25 s: back a quarter
-  EXPECT_EQ(o.GetTransform().LocalPosition(), Vector3(3, 0, 0));
+  EXPECT_EQ(o.GetTransform().LocalPosition(), (Vector3{3, 0, 0}));
   EXPECT_TRUE(tween.Enabled());
 }
 

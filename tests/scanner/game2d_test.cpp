@@ -145,8 +145,8 @@ TEST_F(Gauge, SetPositionMovesTheShownItemToTheThumpOverASecond) {
   const Vector3 start = item->GetTransform().LocalPosition();
   scanner->SetPosition();
   auto* tween = item->GetComponent<TweenPosition>();
-  EXPECT_EQ(tween->from, Vector3(start.x, start.y, 0));
-  EXPECT_EQ(tween->to, Vector3(0, 300, 0));
+  EXPECT_EQ(tween->from, (Vector3{start.x, start.y, 0}));
+  EXPECT_EQ(tween->to, (Vector3{0, 300, 0}));
   EXPECT_FLOAT_EQ(tween->duration, 1);
   for (int i = 0; i < 10; ++i) world->Frame(kStep);  // half a second
   const Vector3 now = item->GetTransform().LocalPosition();

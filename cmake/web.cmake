@@ -1,0 +1,77 @@
+# The browser build (emscripten, `cmake --preset web`): the libraries come from the prefix
+# that scripts/web-deps builds, under the names the native build finds them by, so that the
+# rest of CMakeLists.txt reads the same for both.
+set(SEEKER_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (scripts/web-deps prints it)")
+if(NOT SEEKER_WEB_DEPS OR NOT EXISTS "${SEEKER_WEB_DEPS}/complete")
+  message(FATAL_ERROR "SEEKER_WEB_DEPS must name a prefix that scripts/web-deps built "
+    "(make web passes it): '${SEEKER_WEB_DEPS}'")
+endif()
+set(web_include ${SEEKER_WEB_DEPS}/include)
+set(web_lib ${SEEKER_WEB_DEPS}/lib)
+
+# No threads on the web: a page with threads needs cross-origin isolation headers that a
+# plain static host does not send, and under node a busy main thread starves a worker's
+# file reads. Level loads and navigation builds run on the calling thread instead.
+set(SEEKER_THREADS OFF)
+
+# C++20 pieces that clang 14 / libc++ 13 lack, and exceptions (off by default in emscripten).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web_include)
+
+function(seeker_web_library name file)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${web_lib}/${file}
+    INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
+endfunction()
+function(seeker_web_interface name)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
+endfunction()
+
+# SDL2: emscripten puts SDL 1 headers on the path, so SDL2's own folder goes first.
+seeker_web_library(SDL2::SDL2 libSDL2.a "${web_include}/SDL2;${web_include}")
+seeker_web_library(PkgConfig::IMGUI libimgui.a "${web_include}/imgui")
+target_link_libraries(PkgConfig::IMGUI INTERFACE SDL2::SDL2)
+seeker_web_library(SQLite::SQLite3 libsqlite3.a "${web_include}")
+seeker_web_interface(nlohmann_json::nlohmann_json "${web_include}")
+# WebGL 2 is OpenGL ES 3.0.
+seeker_web_interface(OpenGL::OpenGL "")
+target_link_options(OpenGL::OpenGL INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+target_compile_definitions(OpenGL::OpenGL INTERFACE SEEKER_GLES)
+# emscripten's OpenAL plays through Web Audio; it is linked directly (there is no dlopen).
+set(OPENAL_INCLUDE_DIR "")
+add_link_options(-lopenal)
+# Cameras are the browser's (getUserMedia): there is no V4L2.
+seeker_web_interface(PkgConfig::V4L2 "")
+seeker_web_interface(Threads::Threads "")
+set(BULLET_INCLUDE_DIRS ${web_include}/bullet)
+set(BULLET_LIBRARIES ${web_lib}/libbullet.a)
+set(RECAST_INCLUDE_DIR ${web_include})
+set(RECAST_LIBRARY ${web_lib}/libRecast.a)
+set(DETOUR_LIBRARY ${web_lib}/libDetour.a)
+set(STB_INCLUDE_DIR ${web_include})
+# Debian ships stb compiled; here its implementations are compiled once, in their own library.
+add_library(seeker_stb STATIC ${PROJECT_SOURCE_DIR}/cmake/stb_implementation.c)
+target_include_directories(seeker_stb PRIVATE ${web_include})
+target_compile_options(seeker_stb PRIVATE -Wno-everything)
+set(STB_LIBRARY seeker_stb)
+
+# GoogleTest from the sources that libgtest-dev installs (they name the GTest:: targets).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Every executable runs under node with the machine's files (tests, scenario runs):
+# NODERAWFS reads the real file system, so paths are the same as natively.
+set(SEEKER_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sENVIRONMENT=node)
+# The window tests need a desktop GL context (the browser's window is tested in a browser).
+set(SEEKER_WEB_SKIPPED_SUITES desktop)
+# Tests of what the browser build does not have: OpenAL Soft's own backends and devices,
+# threads, and processes that are started and killed.
+set(SEEKER_WEB_SKIPPED_TESTS
+  tests/audio_host/openal_output_test.cpp
+  tests/audio_host/assets_threads_test.cpp
+  tests/core/log_test.cpp
+  tests/host/crash_safety_test.cpp
+  tests/economy/purchase_crash_test.cpp)

@@ -1,0 +1,22 @@
+# The page a browser opens: build-web/web/ holds index.html (ours: emscripten's page
+# generator crashes in its minifier when optimising), seeker.js, seeker.wasm and
+# seeker.data, the one packaged file with the levels, the assets and the font, found in the
+# browser's file system at the same paths as natively (the page passes --data /seeker).
+set(SEEKER_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/web)
+set(SEEKER_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+add_executable(seeker_page ${PROJECT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(seeker_page PRIVATE seeker_app)
+set_target_properties(seeker_page PROPERTIES OUTPUT_NAME seeker RUNTIME_OUTPUT_DIRECTORY ${SEEKER_WEB_PAGE_DIR})
+target_link_options(seeker_page PRIVATE
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -lidbfs.js
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/levels@/seeker/levels"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/seeker/assets"
+  "SHELL:--preload-file ${SEEKER_WEB_FONT}@${SEEKER_WEB_FONT}")
+# A changed level or asset packages the data file again.
+file(GLOB_RECURSE SEEKER_WEB_DATA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/levels/* ${PROJECT_SOURCE_DIR}/assets/*)
+set_property(TARGET seeker_page APPEND PROPERTY LINK_DEPENDS ${SEEKER_WEB_DATA})
+add_custom_command(TARGET seeker_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/host/web/index.html
+    ${SEEKER_WEB_PAGE_DIR}/index.html
+  VERBATIM)
+set_property(TARGET seeker_page APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/index.html)
