@@ -27,7 +27,7 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: seeker [OPTIONS] COMMAND\n"
          "\n"
          "Commands:\n"
-         "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default spine)\n"
+         "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default menu)\n"
          "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
          "  demo           play the search game headless as a player would\n"
          "  bake LEVEL...  write each level's navmesh beside it (LEVEL: a file or a name in levels/)\n"
