@@ -217,6 +217,10 @@ int main(int argc, char** argv) {
   if (cl.words.empty()) return UsageError("missing COMMAND (play, run, demo or bake)");
   try {
     return Run(cl);
+  } catch (const seeker::PreferencesError& e) {
+    // The store named is not one the game may use: a usage problem, as a bad option is.
+    std::cerr << "seeker: error: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "seeker: error: " << e.what() << "\n";
     return 1;
