@@ -19,12 +19,16 @@ void ApplyTz(const std::optional<std::string>& tz) {
   ::tzset();
 }
 
-bool ZoneExists(const std::string& zone) {
-  if (zone == "UTC" || zone == "GMT") return true;
-  if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return false;
+// The rules of a named zone from the tz database's files; nothing when there is no such zone.
+std::optional<TimeZone> ReadZone(const std::string& zone) {
+  if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return std::nullopt;
   const char* dir = std::getenv("TZDIR");
+  const std::filesystem::path file = std::filesystem::path(dir ? dir : "/usr/share/zoneinfo") / zone;
   std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(dir ? dir : "/usr/share/zoneinfo") / zone, ec);
+  if (std::filesystem::is_regular_file(file, ec))
+    if (auto rules = TimeZone::FromFile(file)) return rules;
+  if (zone == "UTC" || zone == "GMT") return TimeZone();
+  return std::nullopt;
 }
 }  // namespace
 
@@ -47,25 +51,23 @@ SettableWallClock::SettableWallClock() : utcTicks_(TicksFromCivil({2026, 1, 1, 1
 
 SettableWallClock::~SettableWallClock() { ApplyTz(savedTz_); }
 
+std::int64_t SettableWallClock::UtcOffsetSeconds(std::int64_t utcTicks) {
+  return rules_.OffsetAt(FloorSeconds(utcTicks));
+}
+
 bool SettableWallClock::SetZone(const std::string& zone) {
-  if (!ZoneExists(zone)) return false;
+  std::optional<TimeZone> rules = ReadZone(zone);
+  if (!rules) return false;
   zone_ = zone;
+  rules_ = std::move(*rules);
   // A leading ":" makes the C library read the zone from the database, never as a rule text.
   ApplyTz(":" + zone);
   return true;
 }
 
 void SettableWallClock::SetLocal(const CivilTime& local) {
-  std::tm tm{};
-  tm.tm_year = local.year - 1900;
-  tm.tm_mon = local.month - 1;
-  tm.tm_mday = local.day;
-  tm.tm_hour = local.hour;
-  tm.tm_min = local.minute;
-  tm.tm_sec = local.second;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  utcTicks_ = kUnixEpochTicks + static_cast<std::int64_t>(t) * kTicksPerSecond;
+  const std::int64_t localSeconds = (TicksFromCivil(local) - kUnixEpochTicks) / kTicksPerSecond;
+  utcTicks_ = kUnixEpochTicks + rules_.FromLocal(localSeconds) * kTicksPerSecond;
 }
 
 std::optional<CivilTime> ParseCivilTime(std::string_view s) {

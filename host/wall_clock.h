@@ -1,8 +1,9 @@
 #pragma once
-// The wall clock from the C library's tz database: the TZ setting decides the
-// device's zone. The system clock tells real time; the settable clock (headless
-// runs and tests) tells a time that is set, and moves only when advanced, so that
-// nothing depends on today's date or the machine's zone.
+// The wall clock. The system clock tells real time in the device's zone (the C
+// library's, from TZ); the settable clock (headless runs and tests) tells a time
+// that is set, and moves only when advanced, in a zone whose rules it reads from
+// the tz database files itself, so that nothing depends on today's date, the
+// machine's zone or the platform's C library.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "core/clock.h"
+#include "host/time_zone.h"
 
 namespace seeker {
 
@@ -31,7 +33,7 @@ class SettableWallClock : public IWallClock {
   SettableWallClock& operator=(const SettableWallClock&) = delete;
 
   std::int64_t UtcNowTicks() override { return utcTicks_; }
-  std::int64_t UtcOffsetSeconds(std::int64_t utcTicks) override { return ZoneOffsetSeconds(utcTicks); }
+  std::int64_t UtcOffsetSeconds(std::int64_t utcTicks) override;
 
   /// Makes `zone` (a tz database name such as "Europe/Berlin") the device's zone
   /// for the whole process (TZ). False when the database has no such zone.
@@ -39,7 +41,8 @@ class SettableWallClock : public IWallClock {
   const std::string& Zone() const { return zone_; }
   void SetUtc(std::int64_t utcTicks) { utcTicks_ = utcTicks; }
   /// Sets the clock to a local wall-clock time of the current zone. A time that a
-  /// daylight-saving change skips, or shows twice, resolves as the C library's mktime does.
+  /// daylight-saving change skips is read with the offset from before the change; a
+  /// time that it shows twice is its first showing.
   void SetLocal(const CivilTime& local);
   /// Moves the clock on (negative: back).
   void Advance(std::int64_t ticks) { utcTicks_ += ticks; }
@@ -47,6 +50,7 @@ class SettableWallClock : public IWallClock {
  private:
   std::int64_t utcTicks_;
   std::string zone_;
+  TimeZone rules_;
   std::optional<std::string> savedTz_;
 };
 
