@@ -20,8 +20,8 @@ Quaternion Quaternion::Inverse(Quaternion q) {
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   Vector3 a = axis.Normalized();
   float half = degrees * kDeg2Rad * 0.5f;
-  float s = std::sin(half);
-  return {a.x * s, a.y * s, a.z * s, std::cos(half)};
+  float s = Sin(half);
+  return {a.x * s, a.y * s, a.z * s, Cos(half)};
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
@@ -38,12 +38,12 @@ Vector3 Quaternion::EulerAngles() const {
   float ax, ay, az;
   if (std::fabs(sx) > 0.99999f) {
     ax = std::copysign(kPi / 2, sx);
-    ay = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
+    ay = Atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
     az = 0;
   } else {
-    ax = std::asin(sx);
-    ay = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-    az = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+    ax = Asin(sx);
+    ay = Atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+    az = Atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
   }
   auto wrap = [](float rad) {
     float d = std::fmod(rad * kRad2Deg, 360.0f);
@@ -64,10 +64,10 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     k0 = 1 - t;
     k1 = t;
   } else {
-    float omega = std::acos(cosom);
-    float sinom = std::sin(omega);
-    k0 = std::sin((1 - t) * omega) / sinom;
-    k1 = std::sin(t * omega) / sinom;
+    float omega = Acos(cosom);
+    float sinom = Sin(omega);
+    k0 = Sin((1 - t) * omega) / sinom;
+    k1 = Sin(t * omega) / sinom;
   }
   return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1, a.w * k0 + b.w * k1}
       .Normalized();
@@ -121,12 +121,12 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 
 Quaternion Quaternion::AboutX(float degrees) {
   float half = degrees * kDeg2Rad * 0.5f;
-  return {std::sin(half), 0, 0, std::cos(half)};
+  return {Sin(half), 0, 0, Cos(half)};
 }
 
 Quaternion Quaternion::AboutZ(float degrees) {
   float half = degrees * kDeg2Rad * 0.5f;
-  return {0, 0, std::sin(half), std::cos(half)};
+  return {0, 0, Sin(half), Cos(half)};
 }
 
 std::size_t FormatQuaternion(char* buffer, std::size_t size, Quaternion q) {
@@ -149,7 +149,7 @@ std::string ToString(Vector3 v) {
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
   float d = std::min(std::fabs(Dot(a, b)), 1.0f);
-  return 2.0f * std::acos(d) * kRad2Deg;
+  return 2.0f * Acos(d) * kRad2Deg;
 }
 
 }  // namespace seeker

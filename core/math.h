@@ -114,4 +114,17 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
 
+// Trigonometry of floats that gives the same bits on every platform, so one seed plays the
+// same game everywhere: each C library rounds its float functions its own way, but its double
+// ones lie within a double's last place, which rounds to one float (but for a chance too
+// small to meet).
+inline float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+inline float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
+inline float Asin(float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }
+inline float Acos(float x) { return static_cast<float>(std::acos(static_cast<double>(x))); }
+inline float Atan2(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
 }  // namespace seeker

@@ -96,7 +96,7 @@ void ParticleSystem::Advance(float seconds) {
     const float a = static_cast<float>(noise_ >> 8) * (6.2831853f / 16777216.0f);
     noise_ = noise_ * 1664525u + 1013904223u;
     const float y = static_cast<float>(noise_ >> 8) / 16777216.0f;
-    const Vector3 dir{std::cos(a), y, std::sin(a)};
+    const Vector3 dir{Cos(a), y, Sin(a)};
     particles_.push_back({origin, dir * speed, 0});
   }
 }

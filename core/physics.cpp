@@ -85,7 +85,7 @@ void CharacterController::Move(Vector3 motion, float deltaTime) {
   constexpr float kSkin = 0.02f;
   const auto mask = static_cast<std::uint32_t>(collisionMask);
   const Collider* self = Owner().GetComponent<Collider>();
-  const float cosSlope = std::cos(slopeLimit * kDeg2Rad);
+  const float cosSlope = Cos(slopeLimit * kDeg2Rad);
 
   // Lifted by a step, so that kerbs and stairs are walked over rather than into.
   Vector3 p = t.Position() + Vector3{0, stepOffset, 0};

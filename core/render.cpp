@@ -124,7 +124,7 @@ void Camera::OnDisable() {
 
 Ray Camera::ScreenPointToRay(Vector2 screenPoint, Vector2 screenSize) const {
   const Transform& t = GetTransform();
-  const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float tanHalf = Tan(fieldOfView * 0.5f * kDeg2Rad);
   const float nx = screenSize.x > 0 ? screenPoint.x / screenSize.x * 2 - 1 : 0;
   const float ny = screenSize.y > 0 ? screenPoint.y / screenSize.y * 2 - 1 : 0;
   const Vector3 local{nx * tanHalf * aspect, ny * tanHalf, 1};
@@ -136,7 +136,7 @@ bool Camera::Sees(const Bounds& b) const {
   const Transform& t = GetTransform();
   const Quaternion inv = Quaternion::Inverse(t.Rotation());
   const Vector3 origin = t.Position();
-  const float tanV = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float tanV = Tan(fieldOfView * 0.5f * kDeg2Rad);
   const float tanH = tanV * aspect;
   // The box's centre and half extents, taken into the camera's space: a sphere
   // test against the frustum's planes (conservative: it may call a box seen that

@@ -28,7 +28,7 @@ void Cylinder(TriangleSoup& out, Vector3 h) {
   const int base = static_cast<int>(out.vertices.size());
   for (int i = 0; i < kSides; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / kSides;
-    const float x = std::cos(a) * h.x, z = std::sin(a) * h.z;
+    const float x = Cos(a) * h.x, z = Sin(a) * h.z;
     out.vertices.push_back({x, -h.y, z});
     out.vertices.push_back({x, h.y, z});
   }

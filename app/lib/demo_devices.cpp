@@ -50,8 +50,8 @@ std::string LevelName() {
 // Where the view looks: its heading (turn about the vertical) and pitch, in degrees.
 std::string Look(const Transform& view) {
   Vector3 f = view.Forward();
-  float heading = std::atan2(f.x, f.z) * kRad2Deg;
-  float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, f.y))) * kRad2Deg;
+  float heading = Atan2(f.x, f.z) * kRad2Deg;
+  float pitch = Asin(std::fmax(-1.0f, std::fmin(1.0f, f.y))) * kRad2Deg;
   char text[64];
   std::snprintf(text, sizeof text, "heading %4.0f, pitch %4.0f", heading, pitch);
   return text;

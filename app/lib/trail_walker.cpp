@@ -28,7 +28,7 @@ bool WorldToScreen(World& world, Vector3 point, Vector2& screen) {
   const Transform& t = camera->GetTransform();
   const Vector3 local = Quaternion::Inverse(t.Rotation()) * (point - t.Position());
   if (local.z <= camera->nearClipPlane) return false;
-  const float tanHalf = std::tan(camera->fieldOfView * 0.5f * kDeg2Rad);
+  const float tanHalf = Tan(camera->fieldOfView * 0.5f * kDeg2Rad);
   const float nx = local.x / (local.z * tanHalf * camera->aspect);
   const float ny = local.y / (local.z * tanHalf);
   screen = {(nx + 1) * 0.5f * static_cast<float>(world.Device().screenWidth),
@@ -68,7 +68,7 @@ float WalkTo(World& world, SceneObject& player, const std::function<Vector3()>& 
     const Vector3 dir = flat.Normalized();
     input.move = {Vector3::Dot(dir, right), Vector3::Dot(dir, forward)};
     // The view turns toward the way it walks, as a player's drag would turn it.
-    const float turn = std::atan2(forward.z * dir.x - forward.x * dir.z, Vector3::Dot(forward, dir)) * kRad2Deg;
+    const float turn = Atan2(forward.z * dir.x - forward.x * dir.z, Vector3::Dot(forward, dir)) * kRad2Deg;
     input.look = {std::clamp(turn, -12.0f, 12.0f), 0};
     world.Frame(dt);
     seconds += dt;
