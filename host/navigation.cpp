@@ -424,7 +424,8 @@ std::uint64_t NavMeshSource::Fingerprint(const NavMeshSettings& s) const {
   h.AddValue(kBuildRecipe);
   for (float f : {s.agentRadius, s.agentHeight, s.stepHeight, s.maxSlope, s.cellSize, s.cellHeight}) h.AddValue(f);
   h.AddValue(s.tileSize);
-  h.AddValue(colliders.size());
+  // As 64 bits on every platform: a file baked on one opens on the others.
+  h.AddValue(static_cast<std::uint64_t>(colliders.size()));
   h.Add(colliders.data(), colliders.size() * sizeof(float));
   return h.Value();
 }
