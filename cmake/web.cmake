@@ -15,7 +15,7 @@ set(web_lib ${SEEKER_WEB_DEPS}/lib)
 set(SEEKER_THREADS OFF)
 
 # C++20 pieces that clang 14 / libc++ 13 lack, and exceptions (off by default in emscripten).
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web_include)
 
@@ -75,3 +75,5 @@ set(SEEKER_WEB_SKIPPED_TESTS
   tests/core/log_test.cpp
   tests/host/crash_safety_test.cpp
   tests/economy/purchase_crash_test.cpp)
+# Tests that name what Linux says about a V4L2 device path.
+set(SEEKER_WEB_TEST_FILTER_host "-Paths/V4l2Failures.*")

@@ -8,7 +8,28 @@
 
 namespace seeker {
 
-std::unique_ptr<CaptureSource> CreateV4l2Source(std::string) { return nullptr; }
+namespace {
+class NoV4l2Source : public CaptureSource {
+ public:
+  explicit NoV4l2Source(std::string path) : path_(std::move(path)) {}
+  bool Open(int, int, int, std::string& error) override {
+    error = path_ + " does not exist (the browser has no V4L2 devices)";
+    return false;
+  }
+  Result Capture(std::vector<std::uint8_t>&, int&, int&, std::string& error) override {
+    error = path_ + " does not exist";
+    return Result::Lost;
+  }
+  void Close() override {}
+
+ private:
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<CaptureSource> CreateV4l2Source(std::string path) {
+  return std::make_unique<NoV4l2Source>(std::move(path));
+}
 
 std::vector<V4l2Device> ListV4l2Devices() { return {}; }
 
