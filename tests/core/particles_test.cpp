@@ -55,7 +55,7 @@ TEST_F(SceneTest, ParticlesMoveAtTheirVelocityAwayFromWhereTheyWereEmitted) {
   system.lifetime = 100;
   system.Simulate(0.25f, false);
   ASSERT_EQ(system.ParticleCount(), 1);
-  EXPECT_EQ(system.Particles()[0].position, Vector3(3, 4, 5));
+  EXPECT_EQ(system.Particles()[0].position, (Vector3{3, 4, 5}));
   system.Simulate(0.125f, false);
   system.Simulate(0.125f, false);  // emits the second, which has not moved yet
   ASSERT_EQ(system.ParticleCount(), 2);
@@ -63,10 +63,10 @@ TEST_F(SceneTest, ParticlesMoveAtTheirVelocityAwayFromWhereTheyWereEmitted) {
   // Outward and upward at two units a second or more (the rise adds to the spread).
   EXPECT_GE(first.velocity.Magnitude(), 2 - 1e-5f);
   EXPECT_GE(first.velocity.y, 0);
-  const Vector3 moved = first.position - Vector3(3, 4, 5);
+  const Vector3 moved = first.position - (Vector3{3, 4, 5});
   EXPECT_NEAR(Vector3::Distance(moved, first.velocity * 0.25f), 0, 1e-5f);
   EXPECT_GT(moved.Magnitude(), 0.5f - 1e-5f);
-  EXPECT_EQ(system.Particles()[1].position, Vector3(3, 4, 5));
+  EXPECT_EQ(system.Particles()[1].position, (Vector3{3, 4, 5}));
 }
 
 }  // namespace
