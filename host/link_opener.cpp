@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 extern char** environ;
 

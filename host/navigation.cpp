@@ -12,8 +12,8 @@
 #include <cstring>
 #include <thread>
 
-#include "core/physics.h"
-#include "core/scene.h"
+#include "core/components/physics.h"
+#include "core/kernel/scene.h"
 #include "host/shapes.h"
 
 namespace seeker {

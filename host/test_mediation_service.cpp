@@ -6,7 +6,7 @@
 #include <fstream>
 #include <utility>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 

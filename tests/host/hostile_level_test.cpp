@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "core/ui.h"
+#include "core/components/ui.h"
 #include "host/json_text.h"
 #include "host/level_loader.h"
 

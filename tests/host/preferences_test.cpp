@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 namespace {
