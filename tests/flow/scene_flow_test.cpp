@@ -279,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lava,
                          ::testing::Values(LavaCase{"Defaults", {1, 2, 1}, {1, 0, 1}, 0.9f, {10, 2, 10}, true},
                                            LavaCase{"OtherHeightNeverCompletes", {1, 1, 1}, {1, 0, 1}, 2, {10, 1, 10}, false},
                                            LavaCase{"AboveABorderIsCut", {30, 2, 1}, {0, 0, 1}, 0.1f, {10, 2, 2}, false},
-                                           LavaCase{"ShrinkingStopsAtZero", {1, 2, 1}, {-1, 0, -1}, 1, {0, 2, 0}, false}),
+                                           LavaCase{"ShrinkingStopsAtZero", {1, 2, 1}, {-1, 0, -1}, 1, {0, 2, 0}, false},
+                                           LavaCase{"RisesAsFastAsItSpreads", {1, 0.5f, 1}, {1, 1, 1}, 0.1f, {2, 1.5f, 2}, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(Flow, PausedParticlesAdvanceOnRealTimeWithTheirChildren) {
