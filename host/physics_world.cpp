@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/render.h"
+#include "core/kernel/scene.h"
 #include "host/shapes.h"
 
 namespace seeker {

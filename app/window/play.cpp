@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/desktop/front_end.h"
 #include "host/world.h"
 
