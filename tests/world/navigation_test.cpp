@@ -223,3 +223,34 @@ TEST_F(WalkTest, LookTurnsTheBodyAndNothingWalksAtTimeScaleZero) {
 
 }  // namespace
 }  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+// A trigger volume across the floor is no wall: the way through it is straight.
+TEST_F(NavigationTest, TriggerVolumesAreNoNavmeshGeometry) {
+  Ground({0, -0.5f, 0}, {60, 1, 60});
+  Box("Gate", {0, 1.5f, 0}, {1, 3, 60}, Layer::Default, true);
+  BuildNavMesh();
+  const NavPath path = Plan({-10, 0, 0}, {10, 0, 0});
+  ASSERT_EQ(path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+  for (const Vector3& c : path.corners) EXPECT_LT(c.y, 0.5f);
+}
+
+// A point finds the mesh within its reach across and twice its reach above it (the
+// mesh lies a little above the floor's top).
+TEST_F(NavigationTest, APointReachesTheMeshTwiceAsFarVerticallyAsAcross) {
+  Ground({0, -0.5f, 0}, {60, 1, 60});
+  BuildNavMesh();
+  struct Case {
+    Vector3 point;
+    bool found;
+  };
+  for (const Case& c : {Case{{0, 1.5f, 0}, true}, Case{{0, 4.5f, 0}, true}, Case{{0, 5.5f, 0}, false}, Case{{31.5f, 0, 0}, true}, Case{{32.5f, 0, 0}, false}}) {
+    Vector3 onMesh;
+    EXPECT_EQ(world->Navigation().NearestPoint(c.point, 2, onMesh), c.found) << c.point.x << " " << c.point.y;
+  }
+}
+}  // namespace
+}  // namespace seeker::testing
