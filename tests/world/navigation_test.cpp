@@ -252,5 +252,6 @@ TEST_F(NavigationTest, APointReachesTheMeshTwiceAsFarVerticallyAsAcross) {
     EXPECT_EQ(world->Navigation().NearestPoint(c.point, 2, onMesh), c.found) << c.point.x << " " << c.point.y;
   }
 }
+
 }  // namespace
 }  // namespace seeker::testing
