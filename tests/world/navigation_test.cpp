@@ -206,6 +206,24 @@ TEST_F(WalkTest, ClimbsStepsWithinItsLimitAndFallsOffEdges) {
   EXPECT_LT(At().y, -5);
 }
 
+// Off the ground the fall speeds up by gravity: over two half-seconds of fall the second
+// drops g x (half a second) squared more than the first; on the ground it stands.
+TEST_F(WalkTest, AFallAcceleratesAtGravityAndStopsOnTheGround) {
+  player->GetTransform().SetPosition({0, 40, 0});
+  const float y0 = At().y;
+  Frames(15);
+  const float y1 = At().y;
+  Frames(15);
+  const float y2 = At().y;
+  EXPECT_FALSE(controller->IsGrounded());
+  EXPECT_NEAR((y1 - y2) - (y0 - y1), controller->gravity * 0.25f, 0.05f * controller->gravity * 0.25f);
+  Frames(90);
+  EXPECT_TRUE(controller->IsGrounded());
+  EXPECT_NEAR(At().y, 1, 0.05);
+  Frames(30);
+  EXPECT_NEAR(At().y, 1, 0.05);
+}
+
 TEST_F(WalkTest, LookTurnsTheBodyAndNothingWalksAtTimeScaleZero) {
   world->Input().look = {90, 0};
   Frames(1);
