@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "core/clock.h"
-#include "core/stored_moment.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/stored_moment.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/time_based_item.h"
 #include "host/wall_clock.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/stored_moment.h"
+#include "core/kernel/stored_moment.h"
 #include "economy_fixture.h"
 
 namespace seeker::testing {
@@ -164,6 +164,20 @@ TEST_P(BadMoment, NeverHoldsTheRewardBack) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadMoment,
                          ::testing::Values("garbage", "", "12.5", "-1"));  // -1: local bit, ticks far past 9999
+
+// An integer under the key read as "no value", and so as the moment of now, every start:
+// the reward never came and the value was never rewritten.
+TEST_F(TimeBased, AStoredValueOfTheWrongKindIsNoMomentAndIsRewrittenOnCollection) {
+  prefs->SetInt("timebaseditem_0", 5);
+  Build();
+  EXPECT_TRUE(free->available);
+  free->ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+  auto decoded = DecodeStoredMoment(prefs->GetString("timebaseditem_0"));
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->local);
+}
 
 // A moment ages ahead (collected while the clock was set far forward, then put right)
 // waits one period from the start that finds it, not for ages, and not for nothing:
