@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/lib/scenario.h"
-#include "core/math.h"
+#include "core/kernel/math.h"
 
 namespace seeker {
 
