@@ -1,4 +1,5 @@
-// The seeker executable: `seeker play [LEVEL]`, `seeker run SCENARIO`, `seeker demo`.
+// The seeker executable: `seeker play [LEVEL]`, `seeker run SCENARIO`, `seeker demo`,
+// `seeker bake LEVEL...`.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lib/bake.h"
 #include "app/lib/demo.h"
 #include "app/lib/play.h"
 #include "app/lib/scenario.h"
-#include "app/lib/scenario_window.h"
+#include "app/window_loader.h"
 #include "host/preferences.h"
 
 namespace {
@@ -28,6 +30,7 @@ void PrintUsage(std::ostream& out) {
          "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default menu)\n"
          "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
          "  demo           play the search game headless as a player would\n"
+         "  bake LEVEL...  write each level's navmesh beside it (LEVEL: a file or a name in levels/)\n"
          "\n"
          "Options:\n"
          "  --window       run: play the scenario in a window (a real GL context; fails without one)\n"
@@ -161,7 +164,7 @@ int Run(const CommandLine& cl) {
     std::unique_ptr<seeker::ScenarioFrontEnd> window;
     if (cl.window) {
       std::string error;
-      window = seeker::OpenWindowScenarioFrontEnd(error);
+      window = seeker::OpenWindowModuleScenarioFrontEnd(error);
       if (!window) {
         std::cerr << "seeker: run --window: no GL context, so the window scenario cannot run: " << error << "\n";
         return 1;
@@ -181,7 +184,7 @@ int Run(const CommandLine& cl) {
     options.width = cl.width;
     options.height = cl.height;
     options.frames = cl.frames;
-    return seeker::RunPlay(options, std::cout, std::cerr);
+    return seeker::RunPlayInWindowModule(options, std::cout, std::cerr);
   }
   if (command == "demo") {
     if (cl.words.size() != 1) return UsageError("demo takes no arguments");
@@ -190,6 +193,10 @@ int Run(const CommandLine& cl) {
     if (cl.seed) options.seed = *cl.seed;
     options.dataRoot = data.string();
     return seeker::RunDemo(options, std::cout);
+  }
+  if (command == "bake") {
+    if (cl.words.size() < 2) return UsageError("bake takes one or more LEVEL files or names");
+    return seeker::RunBake({cl.words.begin() + 1, cl.words.end()}, data, std::cout, std::cerr);
   }
   return UsageError("unknown command '" + command + "'");
 }
@@ -207,9 +214,13 @@ int main(int argc, char** argv) {
     std::cout << "seeker " << seeker::ProgramVersion() << "\n";
     return 0;
   }
-  if (cl.words.empty()) return UsageError("missing COMMAND (play, run or demo)");
+  if (cl.words.empty()) return UsageError("missing COMMAND (play, run, demo or bake)");
   try {
     return Run(cl);
+  } catch (const seeker::PreferencesError& e) {
+    // The store named is not one the game may use: a usage problem, as a bad option is.
+    std::cerr << "seeker: error: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "seeker: error: " << e.what() << "\n";
     return 1;

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/host.h"
-#include "core/log.h"
+#include "core/kernel/host.h"
+#include "core/kernel/log.h"
+#include "core/services/asset_store.h"
 #include "host/level_names.h"
 
 namespace seeker {
@@ -57,9 +58,8 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
     c.info = LoadLevelFile(*c.scene, registry_, settings_.assets, c.file);
     if (settings_.navigation) {
       c.navigation = std::make_unique<BuiltNavigation>();
-      c.navigation->source = NavigationMesh::GatherFromScene(*c.scene);
       c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
-      c.navigation->mesh->Build(c.navigation->source);
+      c.navigation->mesh->BuildForLevel(*c.scene, c.file, c.navigation->source);
       if (const std::string& why = c.navigation->mesh->Problem(); !why.empty())
         c.problems.push_back(LevelProblem{c.file.string(), "", "", "", why});
     }

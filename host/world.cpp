@@ -2,8 +2,13 @@
 
 #include <cmath>
 
-#include "core/log.h"
-#include "core/program_state.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/services/asset_store.h"
+#include "core/services/camera_set.h"
+#include "core/services/render_settings.h"
+#include "core/services/visibility.h"
+#include "core/services/wall_clock.h"
 #include "host/assets.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
@@ -94,10 +99,12 @@ void World::ResetLevelState() {
 
 std::vector<LevelProblem> World::BuildNavigation(BuiltNavigation* built) {
   if (built && built->mesh &&
-      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false)))
+      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false))) {
     navigation_->Adopt(*built->mesh);
-  else
-    navigation_->BuildFromScene(*scene_);
+  } else {
+    NavMeshSource source;
+    navigation_->BuildForLevel(*scene_, levelFile_, source);
+  }
   if (!navigation_->Problem().empty()) return {{levelFile_.string(), "", "", "", navigation_->Problem()}};
   if (!navigation_->Ready()) return {};
   // The loader checked the level before the mesh existed; what needs the mesh is checked now.

@@ -11,9 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
-#include "core/services.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "host/json_text.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"

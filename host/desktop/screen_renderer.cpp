@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/devices.h"
-#include "core/input.h"
+#include "core/components/input.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 #include "host/desktop/theme.h"
 
 namespace seeker::desktop {

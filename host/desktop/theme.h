@@ -3,9 +3,9 @@
 // is drawn with. Sizes are fractions of a widget's height or reference-canvas units
 // (scaled with the canvas), so a screen looks the same at any window size.
 
-#include "core/math.h"
-#include "core/render.h"
-#include "core/ui.h"
+#include "core/components/render.h"
+#include "core/components/ui.h"
+#include "core/kernel/math.h"
 
 namespace seeker::desktop::theme {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ui.h"
-#include "core/widgets.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

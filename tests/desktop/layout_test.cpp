@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/input.h"
-#include "core/layout.h"
-#include "core/ui.h"
-#include "core/widgets.h"
+#include "core/components/input.h"
+#include "core/components/layout.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
 #include "host/desktop/font.h"
 #include "host/desktop/front_end.h"
 #include "host/desktop/theme.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/input.h"
+#include "core/components/input.h"
 #include "world_fixture.h"
 
 namespace seeker::testing {
