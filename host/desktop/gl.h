@@ -2,12 +2,8 @@
 // OpenGL 3.3 core entry points, linked from the system's GL dispatch library.
 // The drawing code keeps to what OpenGL ES 3 (WebGL 2) also has.
 
-#ifdef SEEKER_GLES
-#include <GLES3/gl3.h>
-#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
-#endif
 
 #include <string>
 
