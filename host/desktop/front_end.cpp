@@ -378,6 +378,8 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  // An opaque canvas: what the game blends must not let the page behind it show through.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
 #else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

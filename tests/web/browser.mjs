@@ -71,8 +71,8 @@ export async function phonePage(browser, { width = 360, height = 640, scale = 1.
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('pageerror: ' + e.message));
+  await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
-  await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: true });
   await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   page.cdp = cdp;
   return page;
