@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -31,10 +32,40 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+std::string LogLineText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(std::min(text.size(), kMaxLogLineBytes) + 16);
+  std::size_t i = 0;
+  for (; i < text.size() && out.size() < kMaxLogLineBytes; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != 0x7f) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    }
+  }
+  if (i < text.size()) {
+    // Never half a UTF-8 sequence before the note.
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) out.pop_back();
+    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xc0) out.pop_back();
+    out += "... (" + std::to_string(text.size()) + " bytes)";
+  }
+  return out;
+}
+
 namespace Log {
 void Write(LogLevel level, std::string_view text) {
   LogState& s = State();
-  LogLine line{level, std::string(text)};
+  LogLine line{level, LogLineText(text)};
   std::lock_guard lock(s.mutex);
   if (s.sink) s.sink(line);
   if (s.capturing) s.captured.push_back(std::move(line));

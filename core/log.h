@@ -2,6 +2,7 @@
 // The program's log: information, warning and error lines. Lines may be written
 // from any thread (one at a time reaches the sink and the capture list).
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,15 @@ struct LogLine {
   std::string text;
 };
 
+/// The longest text a log line keeps, in bytes; a longer one is cut and ends in "... (N bytes)".
+inline constexpr std::size_t kMaxLogLineBytes = 2000;
+
+/// `text` as the log writes it: one line, whatever it quotes. Control bytes are written as
+/// escapes ("\n", "\r", "\t", "\x1b") and the text is cut at kMaxLogLineBytes.
+std::string LogLineText(std::string_view text);
+
 namespace Log {
+/// Every line passes through LogLineText: a caller may quote what a user or a file gave.
 void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);

@@ -57,8 +57,10 @@ void TimeBasedItem::CheckLastTimeOnStart() {
   IWallClock* clock = GetHost().Find<IWallClock>();
   IPreferences* prefs = GetHost().Find<IPreferences>();
   currentDate = LocalNow(clock);
-  const std::string text = prefs ? prefs->GetString(Key(), EncodeStoredMoment(currentDate.utcTicks))
-                                 : EncodeStoredMoment(currentDate.utcTicks);
+  // A missing key is a moment of now. A value of another kind (an integer) reads as "",
+  // which is no moment, as undecodable text is not.
+  const std::string text = prefs && prefs->HasKey(Key()) ? prefs->GetString(Key(), "")
+                                                         : EncodeStoredMoment(currentDate.utcTicks);
   std::optional<LocalDateTime> stored = ReadStoredMoment(clock, text);
   const double periodSeconds = std::clamp(static_cast<double>(timeBetweenOperations), 0.0, 1e11);
   const std::int64_t period = static_cast<std::int64_t>((periodSeconds == periodSeconds ? periodSeconds : 0) * kTicksPerSecond);

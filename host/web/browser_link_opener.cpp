@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <string>
+
 #include "core/log.h"
 #include "host/link_opener.h"
 
@@ -16,6 +18,10 @@ namespace seeker::web {
 void BrowserLinkOpener::OpenURL(std::string_view url) {
   if (!IsOpenableLink(url)) {
     Log::Warning("Link refused (only http and https links open): " + std::string(url));
+    return;
+  }
+  if (url.size() > kMaxLinkBytes) {
+    Log::Warning("Link refused (longer than " + std::to_string(kMaxLinkBytes) + " bytes): " + std::string(url));
     return;
   }
   opened_.emplace_back(url);

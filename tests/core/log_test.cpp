@@ -33,5 +33,27 @@ TEST(Log, LinesFromSeveralThreadsAreAllKeptWhole) {
   }
 }
 
+// One rule for every line, whoever writes it: what a line quotes cannot split it or flood it.
+TEST(Log, ControlBytesAreEscapedAndLongLinesCut) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain words, é and tabs\tstay", "plain words, é and tabs\\tstay"},
+      {"a\nb\r\nc", "a\\nb\\r\\nc"},
+      {std::string("nul\0 esc\x1b[31m del\x7f", 18), "nul\\x00 esc\\x1b[31m del\\x7f"},
+      {std::string(kMaxLogLineBytes, 'x'), std::string(kMaxLogLineBytes, 'x')},
+      {std::string(kMaxLogLineBytes + 1, 'x'), std::string(kMaxLogLineBytes, 'x') + "... (2001 bytes)"},
+      // Cut before a character of two bytes, never inside it.
+      {std::string(kMaxLogLineBytes - 1, 'x') + "é", std::string(kMaxLogLineBytes - 1, 'x') + "... (2001 bytes)"},
+  };
+  Log::SetSink(nullptr);
+  Log::StartCapture();
+  for (const auto& c : cases) Log::Warning(c.in);
+  const std::vector<LogLine> lines = Log::TakeCaptured();
+  Log::StopCapture();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].text, cases[i].out) << i;
+}
+
 }  // namespace
 }  // namespace seeker::testing

@@ -74,6 +74,25 @@ TEST(StoredMoment, MomentsOutsideTheRepresentableDatesAreNoMoment) {
   EXPECT_TRUE(ReadStoredMoment(&clock, std::to_string(kMaxDateTimeTicks)));
 }
 
+// A moment is read in the zone of the device: one that falls before 0001-01-01 there is
+// no moment, whatever it was in UTC.
+TEST(StoredMoment, MomentsBeforeTheFirstDayInTheDevicesZoneAreNoMoment) {
+  SettableWallClock clock;
+  const std::int64_t hour = 3600 * kTicksPerSecond;
+  struct Case {
+    const char* zone;
+    std::int64_t utcTicks;
+    bool moment;
+  };
+  for (const Case& c : {Case{"UTC", -5, false}, Case{"UTC", 0, true}, Case{"America/New_York", hour, false},
+                        Case{"America/New_York", 6 * hour, true}, Case{"Asia/Tokyo", -hour, true}}) {
+    ASSERT_TRUE(clock.SetZone(c.zone));
+    const auto read = ReadStoredMoment(&clock, EncodeStoredMoment(c.utcTicks));
+    EXPECT_EQ(read.has_value(), c.moment) << c.zone << " " << c.utcTicks;
+    if (read) EXPECT_GE(read->ticks, 0);
+  }
+}
+
 TEST(StoredMoment, ReadsBackInTheZoneOfTheDeviceNowWhateverZoneWroteIt) {
   SettableWallClock clock;
   ASSERT_TRUE(clock.SetZone("Europe/Berlin"));

@@ -97,6 +97,24 @@ TEST_F(Gauge, ATargetAboveTheThresholdShowsAnItemAtTheThresholdAndStandsFull) {
   EXPECT_FLOAT_EQ(scanner->CurrentValue(), 1000) << "falls, but stands full again while the item shows";
 }
 
+// Cooldowns are counted down in frames of 1/8 s, which land on zero exactly: the
+// button opens on the frame its cooldown reaches 0, not one later.
+TEST_F(Gauge, AButtonOpensOnTheFrameItsCooldownReachesZero) {
+  SetTarget(0);
+  ASSERT_FALSE(scanner->buttonsUI.empty());
+  Button* button = scanner->buttonsUI[0].Get();
+  ASSERT_NE(button, nullptr);
+  scanner->timersEffects[0] = 0.5f;
+  scanner->curTimersEffects[0] = 0.5f;
+  for (int i = 0; i < 3; ++i) {
+    world->Frame(0.125f);
+    EXPECT_FALSE(button->Interactable()) << i;
+  }
+  world->Frame(0.125f);
+  EXPECT_EQ(scanner->curTimersEffects[0], 0);
+  EXPECT_TRUE(button->Interactable());
+}
+
 TEST_F(Gauge, LoadingAnotherLevelSwapsOnlyTheBackgrounds) {
   ASSERT_TRUE(scanner->backgrounds[1]->ActiveSelf());
   scanner->LoadLevel(2);
