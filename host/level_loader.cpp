@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/services/asset_store.h"
 #include "host/json_text.h"
 
 namespace seeker {

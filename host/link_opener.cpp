@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 #ifndef __EMSCRIPTEN__
 extern char** environ;

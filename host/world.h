@@ -8,23 +8,27 @@
 #include <memory>
 #include <string>
 
-#include "core/audio.h"
-#include "core/input.h"
-#include "core/reflect.h"
-#include "core/render.h"
-#include "core/scene.h"
-#include "core/services.h"
+#include "core/components/audio_source.h"
+#include "core/components/input.h"
+#include "core/components/render.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/services/asset_store.h"
+#include "core/services/camera_set.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
+#include "core/services/render_settings.h"
 #include "host/audio_output.h"
-#include "host/level_loads.h"
-#include "host/link_opener.h"
-#include "host/wall_clock.h"
 #include "host/camera.h"
 #include "host/gyroscope.h"
-#include "host/recording_overlay.h"
+#include "host/level_loads.h"
+#include "host/link_opener.h"
 #include "host/navigation.h"
 #include "host/physics_world.h"
-#include "host/visibility.h"
+#include "host/recording_overlay.h"
 #include "host/test_mediation_service.h"
+#include "host/visibility.h"
+#include "host/wall_clock.h"
 
 namespace seeker {
 

@@ -8,11 +8,12 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/input.h"
-#include "core/log.h"
-#include "core/physics.h"
-#include "core/render.h"
-#include "core/services.h"
+#include "core/components/input.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "host/desktop/gl.h"
 #include "host/desktop/inspector.h"
 #include "host/desktop/scene_renderer.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/math.h"
-#include "core/scene.h"
+#include "core/kernel/math.h"
+#include "core/kernel/scene.h"
 #include "host/world.h"
 
 namespace seeker::desktop {

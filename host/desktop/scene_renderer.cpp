@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/particles.h"
+#include "core/components/particles.h"
+#include "core/services/render_settings.h"
 
 namespace seeker::desktop {
 

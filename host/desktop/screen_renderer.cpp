@@ -11,8 +11,10 @@
 
 #include <stb/stb_truetype.h>
 
-#include "core/devices.h"
-#include "core/input.h"
+#include "core/components/input.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker::desktop {
 

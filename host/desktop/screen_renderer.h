@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/layout.h"
-#include "core/ui.h"
-#include "core/widgets.h"
+#include "core/components/layout.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
 #include "host/desktop/gl.h"
 #include "host/world.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/widgets.h"
+#include "core/components/widgets.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/layout.h"
-#include "core/ui.h"
+#include "core/components/layout.h"
+#include "core/components/ui.h"
 #include "host/world.h"
 
 namespace seeker {

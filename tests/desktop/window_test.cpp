@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
-#include "core/layout.h"
-#include "core/render.h"
-#include "core/ui.h"
+#include "core/components/input.h"
+#include "core/components/layout.h"
+#include "core/components/render.h"
+#include "core/components/ui.h"
 #include "desktop/window_fixture.h"
 #include "search/royal_select.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/camera.h"
 #include "host/gyroscope.h"
 #include "host/recording_overlay.h"
