@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/devices.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker::web {
 

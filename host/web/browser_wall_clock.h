@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/clock.h"
+#include "core/kernel/clock.h"
 
 namespace seeker::web {
 

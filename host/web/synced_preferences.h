@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/services.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 
 namespace seeker::web {
 
