@@ -385,9 +385,18 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   // Controllers are optional: a machine without the subsystem still plays.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Info(std::string("Window: no game controllers (") + SDL_GetError() + ")");
+#ifdef SEEKER_GLES
+  // OpenGL ES 3.0: WebGL 2 in a browser.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  // An opaque canvas: what the game blends must not let the page behind it show through.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   auto impl = std::make_unique<Impl>();

@@ -238,6 +238,71 @@ TEST_F(RunningGameWindow, TheJoystickKeysAndDragsWriteTheMoveInput) {
   EXPECT_FALSE(Window().PushKey("NoSuchKey", true));
 }
 
+// Dragging up the screen looks up, down looks down, by the share of the screen's height.
+TEST_F(RunningGameWindow, DraggingUpLooksUpAndDownLooksDown) {
+  const InputProbe& probe = ProbeInput();
+  for (float dy : {-240.0f, 240.0f}) {
+    Window().PushMouseButton(true, {300, 500});
+    Window().PushMouseMotion({300, 500 + dy}, {0, dy}, true);
+    Steps(1);
+    EXPECT_NEAR(probe.seen.look.y, -dy / 960 * 180, 0.2) << dy;
+    EXPECT_NEAR(probe.seen.look.x, 0, 1e-4);
+    Window().PushMouseButton(false, {300, 500 + dy});
+    Steps(1);
+  }
+}
+
+// A button that is not interactable takes no press: a drag that starts on it looks
+// around, as on the rest of the screen.
+TEST_F(RunningGameWindow, APressOnAButtonThatIsNotInteractableFallsThroughToTheLook) {
+  const InputProbe& probe = ProbeInput();
+  SceneObject& vision = *world->GetScene().FindPath("Canvas/Game/VisionButton");
+  vision.GetComponent<Button>()->SetInteractable(false);
+  Steps(1);
+  const Vector2 centre = LayoutRectOf(vision, Window().ScreenSize()).Center();
+  Window().PushMouseButton(true, centre);
+  Window().PushMouseMotion(centre + Vector2{120, 0}, {120, 0}, true);
+  Steps(1);
+  EXPECT_NEAR(probe.seen.look.x, 120.0f / 960 * 180, 0.2);
+  Window().PushMouseButton(false, centre + Vector2{120, 0});
+  Steps(1);
+}
+
+// Moving the focus back from no button starts at the last: the game's Exit, which the
+// press then takes back to the selection.
+TEST_F(RunningGameWindow, FocusMovedBackFromNothingStartsAtTheLastButton) {
+  std::string error;
+  ASSERT_TRUE(Window().AttachVirtualController(error)) << error;
+  Steps(1);
+  ASSERT_TRUE(Window().SetVirtualControllerButton("dpup", true));
+  Steps(1);
+  Window().SetVirtualControllerButton("dpup", false);
+  Steps(1);
+  ASSERT_TRUE(Window().SetVirtualControllerButton("a", true));
+  Steps(1);
+  Window().SetVirtualControllerButton("a", false);
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+}
+
+// A key let go while the inspector has the keyboard is seen: the player stops.
+TEST_F(RunningGameWindow, AKeyLetGoWhileTheInspectorHasTheKeyboardStopsTheWalk) {
+  ASSERT_TRUE(Window().PushKey("W", true));
+  Steps(1);
+  ASSERT_NEAR(world->Input().move.y, 1, 1e-4);
+  Window().SetInspectorVisible(true);
+  Steps(2);
+  // A click in the inspector's window gives it the keyboard.
+  Window().PushMouseButton(true, {60, 60});
+  Window().PushMouseButton(false, {60, 60});
+  Steps(2);
+  Window().PushKey("W", false);
+  Steps(1);
+  EXPECT_EQ(world->Input().move, (Vector2{0, 0}));
+  Window().SetInspectorVisible(false);
+  Steps(1);
+}
+
 TEST_F(RunningGameWindow, TheScreenSizeAndTheGamesOrientationReachTheDeviceAndCamera) {
   Steps(1);
   EXPECT_EQ(world->Device().screenWidth, 540);
