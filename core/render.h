@@ -5,6 +5,7 @@
 // still answers visibility questions from bounds), the desktop front-end draws it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,37 @@ struct Bounds {
   Vector3 max;
 };
 
+/// A model: one or more primitives, each a list of triangles painted by its vertex
+/// colours, its base colour and at most one texture. Positions are in the model's own
+/// frame, which the renderer's transform places.
+class Mesh : public Asset {
+ public:
+  static constexpr std::string_view kAssetType = "Mesh";
+  struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    Color color;
+  };
+  struct Primitive {
+    std::vector<Vertex> vertices;
+    /// Three per triangle, counter-clockwise seen from outside.
+    std::vector<std::uint32_t> indices;
+    Color baseColor;
+    /// The primitive's picture; none paints its colours alone.
+    std::unique_ptr<Texture> texture;
+  };
+  Mesh(std::string name, std::vector<Primitive> primitives);
+  std::string_view AssetType() const override { return kAssetType; }
+  const std::vector<Primitive>& Primitives() const { return primitives_; }
+  /// The bounds of every vertex, in the model's frame.
+  const Bounds& LocalBounds() const { return bounds_; }
+
+ private:
+  std::vector<Primitive> primitives_;
+  Bounds bounds_;
+};
+
 /// The base of every renderer: a material, a sorting order (higher draws later,
 /// over lower ones among transparent surfaces) and the component's enabled flag,
 /// which switches drawing on and off.
@@ -113,7 +145,7 @@ struct EnumNames<ShapeKind> {
 /// Draws a unit shape scaled by the object's transform: a box of 1 x 1 x 1, a
 /// plane of 1 x 1 on y = 0 facing +y, a cylinder and a sphere of diameter 1
 /// (height 1), a quad of 1 x 1 on z = 0 facing -z (toward a camera that looks
-/// along +z), or a mesh asset.
+/// along +z); or, when `mesh` names one, a mesh asset in its own units.
 class MeshRenderer : public Renderer {
  public:
   static const ComponentType& StaticType();
@@ -121,8 +153,9 @@ class MeshRenderer : public Renderer {
   Bounds WorldBounds() const override;
 
   ShapeKind shape = ShapeKind::Box;
-  /// "Folder/Name" of a mesh asset, for ShapeKind::Mesh.
-  std::string mesh;
+  /// The model drawn instead of the shape ("Models/pine" in a level file). A level
+  /// that names a mesh the assets lack does not load.
+  Handle<Mesh> mesh;
 };
 
 /// Draws a sprite on a unit quad (as MeshRenderer's quad), tinted by the material's colour.
@@ -177,14 +210,23 @@ class IVisibility {
   virtual void Watch(SceneObject& object) = 0;
 };
 
-/// The scene's fog (exponential squared, as phones draw it). One per scene, a host service.
+/// The scene's fog (exponential squared, as phones draw it) and its light: a sun (a
+/// directional light that casts shadows), ambient light from the sky above and the
+/// ground below, and the sky's colour overhead (toward the horizon it turns into the
+/// fog's). One per scene, a host service.
 struct RenderSettings {
   bool fog = false;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
   float fogDensity = 0.01f;
+  /// Toward the sun (need not be of length 1).
+  Vector3 sunDirection{0.35f, 0.85f, -0.4f};
+  Color sunColor{0.85f, 0.8f, 0.7f, 1};
+  Color skyAmbient{0.5f, 0.55f, 0.65f, 1};
+  Color groundAmbient{0.3f, 0.28f, 0.25f, 1};
+  Color skyColor{0.35f, 0.55f, 0.85f, 1};
 };
 
-/// Level tooling: sets the scene's render settings at creation.
+/// Level tooling: sets the scene's render settings (fog and light) at creation.
 class SceneSettings : public Component {
  public:
   static const ComponentType& StaticType();
@@ -194,6 +236,11 @@ class SceneSettings : public Component {
   bool fog = false;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
   float fogDensity = 0.01f;
+  Vector3 sunDirection = RenderSettings{}.sunDirection;
+  Color sunColor = RenderSettings{}.sunColor;
+  Color skyAmbient = RenderSettings{}.skyAmbient;
+  Color groundAmbient = RenderSettings{}.groundAmbient;
+  Color skyColor = RenderSettings{}.skyColor;
 };
 
 }  // namespace seeker
