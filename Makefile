@@ -16,7 +16,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: play test build deps bench screenshots clean sanitize fuzz fuzz-build ci
+.PHONY: play test build deps bench bake screenshots clean sanitize fuzz fuzz-build ci
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -40,6 +40,11 @@ deps:
 
 bench: build
 	$(BUILD_DIR)/bench/seeker_bench
+
+# Rewrites each level's baked navmesh (levels/NAME.navmesh) from levels/NAME.json: run it
+# after changing a level; the suite fails while a shipped level's mesh is out of date.
+bake: build
+	$(BUILD_DIR)/app/seeker bake levels/*.json
 
 # Rewrites docs/screens/ from tools/screenshots.scenario, in an offscreen window.
 screenshots: build

@@ -1,4 +1,5 @@
-// The seeker executable: `seeker play [LEVEL]`, `seeker run SCENARIO`, `seeker demo`.
+// The seeker executable: `seeker play [LEVEL]`, `seeker run SCENARIO`, `seeker demo`,
+// `seeker bake LEVEL...`.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lib/bake.h"
 #include "app/lib/demo.h"
 #include "app/lib/play.h"
 #include "app/lib/scenario.h"
@@ -25,9 +27,10 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: seeker [OPTIONS] COMMAND\n"
          "\n"
          "Commands:\n"
-         "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default spine)\n"
+         "  play [LEVEL]   play in a window (LEVEL: a level file or a name in levels/; default menu)\n"
          "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
          "  demo           play the search game headless as a player would\n"
+         "  bake LEVEL...  write each level's navmesh beside it (LEVEL: a file or a name in levels/)\n"
          "\n"
          "Options:\n"
          "  --window       run: play the scenario in a window (a real GL context; fails without one)\n"
@@ -191,6 +194,10 @@ int Run(const CommandLine& cl) {
     options.dataRoot = data.string();
     return seeker::RunDemo(options, std::cout);
   }
+  if (command == "bake") {
+    if (cl.words.size() < 2) return UsageError("bake takes one or more LEVEL files or names");
+    return seeker::RunBake({cl.words.begin() + 1, cl.words.end()}, data, std::cout, std::cerr);
+  }
   return UsageError("unknown command '" + command + "'");
 }
 
@@ -207,9 +214,13 @@ int main(int argc, char** argv) {
     std::cout << "seeker " << seeker::ProgramVersion() << "\n";
     return 0;
   }
-  if (cl.words.empty()) return UsageError("missing COMMAND (play, run or demo)");
+  if (cl.words.empty()) return UsageError("missing COMMAND (play, run, demo or bake)");
   try {
     return Run(cl);
+  } catch (const seeker::PreferencesError& e) {
+    // The store named is not one the game may use: a usage problem, as a bad option is.
+    std::cerr << "seeker: error: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "seeker: error: " << e.what() << "\n";
     return 1;

@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "app/lib/registry.h"
 #include "app/lib/trail_walker.h"
@@ -26,13 +30,32 @@ WorldOptions Options() {
 
 std::filesystem::path Spine() { return std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json"; }
 
-// The shipped level: its objects, components and the navmesh of its three places.
+// The shipped level: its objects, components and the navmesh of its three places, read
+// baked; beside it the same level copied where it has no baked file, its navmesh built.
+// Wall time: pinned to one core, the build's worker threads share that core.
 void BM_LoadShippedLevel(benchmark::State& state) {
   Log::SetSink(nullptr);
   World world(GameRegistry(), Options());
-  for (auto _ : state) world.LoadLevel(Spine());
+  const std::filesystem::path unbaked = std::filesystem::temp_directory_path() /
+                                        ("seeker_unbaked_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::copy_file(Spine(), unbaked, std::filesystem::copy_options::overwrite_existing);
+  using Clock = std::chrono::steady_clock;
+  double baked = 0, built = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    world.LoadLevel(Spine());
+    const Clock::time_point t1 = Clock::now();
+    world.LoadLevel(unbaked);
+    const Clock::time_point t2 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    baked += std::chrono::duration<double>(t1 - t0).count();
+    built += std::chrono::duration<double>(t2 - t1).count();
+  }
+  std::filesystem::remove(unbaked);
+  state.counters["built_ms"] = built * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_built"] = baked / built;
 }
-BENCHMARK(BM_LoadShippedLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShippedLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The navmesh of one place alone.
 void BM_NavMeshOfPlace(benchmark::State& state) {

@@ -181,9 +181,9 @@ void RewardedVideoController::FreeReward() { AddCurrency(freeRewardAmount, -1); 
 void RewardedVideoController::VideoReward() { AddCurrency(videoRewardAmount, -1); }
 
 void RewardedVideoController::SetTimeBasedItem(TimeBasedItem* item) {
-  // A second item made current while the first is still subscribed would let one
-  // video pay both: the one before goes first.
-  if (currentTimeBasedItem.Get() != item) ClearTimeBasedItem();
+  // The item before, or this one tapped again, leaves the list first: an item is
+  // subscribed at most once, so one video pays only the item whose dialog is open.
+  ClearTimeBasedItem();
   currentTimeBasedItem = item;
   if (item) AdsManager::OnRewardedVideoShown.Subscribe(Callback::Bind<&TimeBasedItem::OnVideoShown>(item));
 }
@@ -295,9 +295,10 @@ void RewardedVideoController::InitLockItems() {
 void RewardedVideoController::SetLockItem(LockItem* item) {
   if (LockItem* current = currentLockItem.Get(); current && current->useGlobalLock) {
     ClearLockItem();
-    // The global item itself is only cleared. Another item goes on to become current:
-    // left out, its dialog would open for no item, and a video watched there unlock nothing.
-    if (current == item) return;
+    // A current global item is only cleared, by itself or by another global item. A local
+    // item goes on to become current: left out, its dialog would open for no item, and a
+    // video watched there would unlock nothing.
+    if (!item || item->useGlobalLock) return;
   }
   // Only the current item may be unlocked by the next video: the one before (or this
   // one, made current again) leaves the list first, so that one video never unlocks

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "core/log.h"
 #include "core/render.h"
 #include "host/model_file.h"
+#include "host/regular_file.h"
 
 #include <stb/stb_image.h>
 
@@ -37,8 +37,14 @@ bool IsModelFile(const std::filesystem::path& file) {
 
 // Reads a PNG picture as RGBA; null, with an error logged, when it cannot be read.
 std::unique_ptr<Sprite> LoadPng(const std::filesystem::path& file) {
+  std::string bytes;
+  if (std::string why; !ReadRegularFile(file, kMaxAssetFileBytes, bytes, why)) {
+    Log::Error("Picture not loaded, " + why + ": " + file.string());
+    return nullptr;
+  }
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (!pixels) {
     Log::Error("Picture not loaded, " + std::string(stbi_failure_reason()) + ": " + file.string());
     return nullptr;
@@ -49,20 +55,20 @@ std::unique_ptr<Sprite> LoadPng(const std::filesystem::path& file) {
 }
 
 // Reads a 16-bit PCM WAV file (plain or extensible format); null, with an error logged, when it is not one.
-// The chunks are read straight from the file, the samples in one read into their own buffer.
+// The file is read whole (up to the asset limit), then its chunks are taken from memory.
 std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<WavClip> {
     Log::Error("Audio clip not loaded, " + why + ": " + file.string());
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-  std::size_t total = end > 0 ? static_cast<std::size_t>(end) : 0;
+  std::string bytes;
+  if (std::string why; !ReadRegularFile(file, kMaxAssetFileBytes, bytes, why)) return fail(why);
+  const std::size_t total = bytes.size();
   unsigned char header[12] = {};
   auto readAt = [&](std::size_t pos, void* into, std::size_t n) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(pos));
-    return static_cast<bool>(in.read(static_cast<char*>(into), static_cast<std::streamsize>(n)));
+    if (pos > total || n > total - pos) return false;
+    std::memcpy(into, bytes.data() + pos, n);
+    return true;
   };
   if (total < 12 || !readAt(0, header, 12) || std::memcmp(header, "RIFF", 4) != 0 ||
       std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -113,6 +119,28 @@ std::unique_ptr<WavClip> LoadWav(const std::filesystem::path& file) {
   return std::make_unique<WavClip>(file.stem().string(), length, file, channels, rate, std::move(samples));
 }
 
+// Why `folder` (a name a level gives) does not stay inside `root`, or empty when it does: the
+// same rule as level names, so that a level file can never make the game read elsewhere.
+std::string FolderOutsideReason(const std::filesystem::path& root, std::string_view folder) {
+  for (char c : folder)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "it holds a control character";
+  const std::filesystem::path relative{std::string(folder)};
+  if (relative.has_root_path()) return "it is an absolute path";
+  for (const auto& step : relative)
+    if (step == "..") return "it holds a \"..\" step";
+  // A symbolic link inside the assets folder may lead anywhere.
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return {};
+  if (base.filename().empty()) base = base.parent_path();
+  const std::filesystem::path target = std::filesystem::weakly_canonical(root / relative, ec);
+  if (ec) return {};
+  auto b = base.begin(), t = target.begin();
+  for (; b != base.end(); ++b, ++t)
+    if (t == target.end() || *b != *t) return "it leads outside the assets folder";
+  return {};
+}
+
 class FileAssets : public IAssets {
  public:
   explicit FileAssets(std::filesystem::path root) : root_(std::move(root)) {}
@@ -149,6 +177,10 @@ class FileAssets : public IAssets {
 
   std::vector<std::unique_ptr<Asset>> Read(std::string_view folder) const {
     std::vector<std::unique_ptr<Asset>> list;
+    if (std::string why = FolderOutsideReason(root_, folder); !why.empty()) {
+      Log::Warning("Asset folder \"" + std::string(folder) + "\" is refused: " + why);
+      return list;
+    }
     std::filesystem::path dir = root_ / std::string(folder);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return list;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/regular_file.h"
+
 namespace seeker {
 
 namespace {
@@ -98,26 +100,7 @@ std::string EscapeForEcho(std::string_view text, std::size_t maxBytes) {
 }
 
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& why) {
-  std::error_code ec;
-  // A folder opens for reading on Linux and then reads as nothing.
-  if (std::filesystem::is_directory(file, ec)) {
-    why = "it is a folder";
-    return false;
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!in) {
-    why = std::strerror(errno);
-    return false;
-  }
-  text.clear();
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, got);
-  if (std::ferror(in.get())) {
-    why = std::strerror(errno);
-    return false;
-  }
-  return true;
+  return ReadRegularFile(file, kMaxTextFileBytes, text, why);
 }
 
 }  // namespace seeker

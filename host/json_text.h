@@ -32,7 +32,8 @@ std::optional<JsonTextProblem> CheckJsonText(std::string_view text, int maxNesti
 std::string EscapeForEcho(std::string_view text, std::size_t maxBytes = 80);
 
 /// Reads the whole of `file` into `text`; false, with the reason in `why` ("it is a folder",
-/// "No such file or directory"), when it cannot.
+/// "it is a FIFO, not a regular file", "it is larger than the limit of 16 MiB", "No such
+/// file or directory"), when it cannot. Level and scenario files: kMaxTextFileBytes.
 bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::string& why);
 
 }  // namespace seeker

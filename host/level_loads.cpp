@@ -57,9 +57,8 @@ LevelLoads::Checked LevelLoads::Check(const std::string& name) {
     c.info = LoadLevelFile(*c.scene, registry_, settings_.assets, c.file);
     if (settings_.navigation) {
       c.navigation = std::make_unique<BuiltNavigation>();
-      c.navigation->source = NavigationMesh::GatherFromScene(*c.scene);
       c.navigation->mesh = std::make_unique<NavigationMesh>(*settings_.navigation);
-      c.navigation->mesh->Build(c.navigation->source);
+      c.navigation->mesh->BuildForLevel(*c.scene, c.file, c.navigation->source);
       if (const std::string& why = c.navigation->mesh->Problem(); !why.empty())
         c.problems.push_back(LevelProblem{c.file.string(), "", "", "", why});
     }

@@ -46,8 +46,8 @@ struct LevelLoadSettings {
   IAssets* assets = nullptr;
 };
 
-/// A navmesh the worker built from the level as its file makes it, with the
-/// triangles it was built from (the running level may differ: kept objects, or
+/// A navmesh the worker built (or read baked) from the level as its file makes it,
+/// with the colliders it stands for (the running level may differ: kept objects, or
 /// components that move colliders as they are created).
 struct BuiltNavigation {
   NavMeshSource source;

@@ -5,6 +5,8 @@
 
 #include <tiny_gltf.h>
 
+#include "host/regular_file.h"
+
 namespace seeker {
 
 namespace {
@@ -280,8 +282,13 @@ std::unique_ptr<Mesh> LoadModelFile(const std::filesystem::path& file, std::stri
   std::string err, warn;
   std::string ext = file.extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const bool ok = ext == ".glb" ? gltf.LoadBinaryFromFile(&model, &err, &warn, file.string())
-                                : gltf.LoadASCIIFromFile(&model, &err, &warn, file.string());
+  std::string bytes;
+  if (!ReadRegularFile(file, kMaxAssetFileBytes, bytes, error)) return nullptr;
+  const std::string folder = file.parent_path().string();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto size = static_cast<unsigned>(bytes.size());
+  const bool ok = ext == ".glb" ? gltf.LoadBinaryFromMemory(&model, &err, &warn, data, size, folder)
+                                : gltf.LoadASCIIFromString(&model, &err, &warn, bytes.data(), size, folder);
   if (!ok) {
     error = err.empty() ? "not a glTF model" : err;
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
+#include "core/log.h"
 #include "core/physics.h"
 #include "core/scene.h"
 #include "host/shapes.h"
@@ -359,6 +361,215 @@ bool NavMeshSource::SameColliders(const NavMeshSource& other) const {
   return colliders.size() == other.colliders.size() &&
          (colliders.empty() ||
           std::memcmp(colliders.data(), other.colliders.data(), colliders.size() * sizeof(float)) == 0);
+}
+
+namespace {
+
+// Bump when BuildTile's recipe changes: every baked file then reads as stale.
+constexpr std::uint32_t kBuildRecipe = 1;
+constexpr char kBakedMagic[8] = {'S', 'E', 'E', 'K', 'N', 'A', 'V', '\n'};
+constexpr std::uint32_t kBakedFormat = 1;
+
+// Eight bytes a step: a baked file is read on every level load.
+class Hasher {
+ public:
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      Mix(word);
+    }
+    std::uint64_t tail = size;
+    for (; i < size; ++i) tail = (tail << 8) | bytes[i];
+    Mix(tail);
+  }
+  template <typename T>
+  void AddValue(const T& value) {
+    Add(&value, sizeof value);
+  }
+  std::uint64_t Value() const { return hash_ ^ (hash_ >> 31); }
+
+ private:
+  void Mix(std::uint64_t word) {
+    hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+    hash_ ^= hash_ >> 29;
+  }
+  std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+struct BakedHeader {
+  char magic[8];
+  std::uint32_t format;
+  std::uint32_t tiles;
+  std::uint64_t fingerprint;
+  std::uint64_t colliderFloats;
+  // Over everything after the header.
+  std::uint64_t contentHash;
+  float orig[3];
+  float tileWidth;
+  float tileHeight;
+  std::int32_t maxTiles;
+  std::int32_t maxPolys;
+};
+
+}  // namespace
+
+std::uint64_t NavMeshSource::Fingerprint(const NavMeshSettings& s) const {
+  Hasher h;
+  h.AddValue(kBuildRecipe);
+  for (float f : {s.agentRadius, s.agentHeight, s.stepHeight, s.maxSlope, s.cellSize, s.cellHeight}) h.AddValue(f);
+  h.AddValue(s.tileSize);
+  h.AddValue(colliders.size());
+  h.Add(colliders.data(), colliders.size() * sizeof(float));
+  return h.Value();
+}
+
+std::filesystem::path BakedNavMeshPath(const std::filesystem::path& levelFile) {
+  std::filesystem::path baked = levelFile;
+  baked.replace_extension(".navmesh");
+  return baked;
+}
+
+bool NavigationMesh::SaveBaked(const std::filesystem::path& file, const NavMeshSource& source,
+                               std::string& error) const {
+  BakedHeader header{};
+  std::memcpy(header.magic, kBakedMagic, sizeof kBakedMagic);
+  header.format = kBakedFormat;
+  header.fingerprint = source.Fingerprint(settings_);
+  header.colliderFloats = source.colliders.size();
+  std::vector<unsigned char> content;
+  auto append = [&content](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    content.insert(content.end(), bytes, bytes + size);
+  };
+  if (const dtNavMesh* mesh = impl_->mesh) {
+    const dtNavMeshParams& params = *mesh->getParams();
+    std::memcpy(header.orig, params.orig, sizeof header.orig);
+    header.tileWidth = params.tileWidth;
+    header.tileHeight = params.tileHeight;
+    header.maxTiles = params.maxTiles;
+    header.maxPolys = params.maxPolys;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+      const dtMeshTile* tile = mesh->getTile(i);
+      if (!tile || !tile->header || tile->dataSize <= 0) continue;
+      const auto size = static_cast<std::uint32_t>(tile->dataSize);
+      append(&size, sizeof size);
+      append(tile->data, size);
+      ++header.tiles;
+    }
+  }
+  Hasher h;
+  h.Add(content.data(), content.size());
+  header.contentHash = h.Value();
+
+  std::filesystem::path temporary = file;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+      error = "cannot write " + temporary.string();
+      std::error_code ec;
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    error = "cannot write " + file.string() + ": " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+BakedNavMesh NavigationMesh::LoadBaked(const std::filesystem::path& file, const NavMeshSource& source) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return BakedNavMesh::Missing;
+  BakedHeader header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+      std::memcmp(header.magic, kBakedMagic, sizeof kBakedMagic) != 0)
+    return BakedNavMesh::Damaged;
+  if (header.format != kBakedFormat || header.colliderFloats != source.colliders.size() ||
+      header.fingerprint != source.Fingerprint(settings_))
+    return BakedNavMesh::Stale;
+  const std::streamoff start = in.tellg();
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  in.seekg(start);
+  if (start < 0 || end < start) return BakedNavMesh::Damaged;
+  std::vector<unsigned char> content(static_cast<std::size_t>(end - start));
+  if (!in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size())))
+    return BakedNavMesh::Damaged;
+  Hasher h;
+  h.Add(content.data(), content.size());
+  if (h.Value() != header.contentHash) return BakedNavMesh::Damaged;
+
+  auto built = std::make_unique<Impl>();
+  built->filter.setIncludeFlags(1);
+  built->filter.setExcludeFlags(0);
+  if (header.tiles > 0) {
+    if (header.maxTiles <= 0 || header.maxTiles > kMaxTiles || header.tiles > static_cast<std::uint32_t>(header.maxTiles))
+      return BakedNavMesh::Damaged;
+    built->mesh = dtAllocNavMesh();
+    dtNavMeshParams params{};
+    std::memcpy(params.orig, header.orig, sizeof params.orig);
+    params.tileWidth = header.tileWidth;
+    params.tileHeight = header.tileHeight;
+    params.maxTiles = header.maxTiles;
+    params.maxPolys = header.maxPolys;
+    if (!built->mesh || dtStatusFailed(built->mesh->init(&params))) return BakedNavMesh::Damaged;
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < header.tiles; ++i) {
+      std::uint32_t size = 0;
+      if (content.size() - at < sizeof size) return BakedNavMesh::Damaged;
+      std::memcpy(&size, content.data() + at, sizeof size);
+      at += sizeof size;
+      if (size < sizeof(dtMeshHeader) || content.size() - at < size) return BakedNavMesh::Damaged;
+      auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+      if (!data) return BakedNavMesh::Damaged;
+      std::memcpy(data, content.data() + at, size);
+      at += size;
+      if (dtStatusFailed(built->mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return BakedNavMesh::Damaged;
+      }
+      ++built->tiles;
+    }
+    if (at != content.size()) return BakedNavMesh::Damaged;
+    built->query = dtAllocNavMeshQuery();
+    if (!built->query || dtStatusFailed(built->query->init(built->mesh, 4096))) return BakedNavMesh::Damaged;
+  } else if (!content.empty()) {
+    return BakedNavMesh::Damaged;
+  }
+  std::swap(impl_, built);
+  problem_.clear();
+  return BakedNavMesh::Loaded;
+}
+
+BakedNavMesh NavigationMesh::BuildForLevel(const Scene& scene, const std::filesystem::path& levelFile,
+                                           NavMeshSource& source) {
+  source = GatherFromScene(scene, nullptr, /*triangles=*/false);
+  const std::filesystem::path baked = BakedNavMeshPath(levelFile);
+  BakedNavMesh how = BakedNavMesh::Missing;
+  if (!source.colliders.empty()) how = LoadBaked(baked, source);
+  if (how == BakedNavMesh::Loaded) return how;
+  if (how == BakedNavMesh::Stale)
+    Log::Info("Level file " + levelFile.string() + ": its baked navmesh " + baked.filename().string() +
+              " was made from other colliders or settings; building the navmesh anew (seeker bake " +
+              levelFile.string() + " bakes it again)");
+  else if (how == BakedNavMesh::Damaged)
+    Log::Warning("Level file " + levelFile.string() + ": its baked navmesh " + baked.filename().string() +
+                 " cannot be read; building the navmesh anew (seeker bake " + levelFile.string() +
+                 " bakes it again)");
+  source = GatherFromScene(scene);
+  Build(source);
+  return how;
 }
 
 void NavigationMesh::Adopt(NavigationMesh& built) {

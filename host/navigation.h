@@ -1,8 +1,10 @@
 #pragma once
-// The walkable-surface mesh on Recast/Detour: built at level load from the
-// level's solid colliders, in tiles built in parallel; queried on the main thread.
+// The walkable-surface mesh on Recast/Detour: baked beside a level file (`seeker bake`)
+// and read at its load, or built from the level's solid colliders, in tiles built in
+// parallel, when the baked file is missing or out of date; queried on the main thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +45,20 @@ struct NavMeshSource {
   /// Made of the same colliders to the last bit, so that a mesh built from one
   /// stands for the other.
   bool SameColliders(const NavMeshSource& other) const;
+  /// A fingerprint of the colliders and of the settings that shape the mesh (not the threads).
+  std::uint64_t Fingerprint(const NavMeshSettings& settings) const;
 };
+
+/// Where a level's mesh came from when it was asked for by its file.
+enum class BakedNavMesh {
+  Loaded,   ///< read from the baked file
+  Missing,  ///< no baked file: built
+  Stale,    ///< the file was baked from other colliders or settings: built anew
+  Damaged,  ///< the file could not be read as a mesh: built anew
+};
+
+/// The baked navmesh beside a level file: `levels/spine.json` keeps it in `levels/spine.navmesh`.
+std::filesystem::path BakedNavMeshPath(const std::filesystem::path& levelFile);
 
 class NavigationMesh : public INavigation {
  public:
@@ -66,6 +81,17 @@ class NavigationMesh : public INavigation {
   static NavMeshSource GatherFromScene(const Scene& scene, const SceneObject* under = nullptr,
                                        bool triangles = true);
   void Build(const NavMeshSource& source) { Build(source.soup, source.walkable); }
+  /// The mesh of a level's scene: read from the level's baked file when it was baked from
+  /// the same colliders with the same settings, built otherwise (with a log line when a
+  /// file was there and out of date or damaged). `source` gets what the scene's colliders
+  /// are (with triangles only when the mesh was built). Safe on a worker, as GatherFromScene.
+  BakedNavMesh BuildForLevel(const Scene& scene, const std::filesystem::path& levelFile, NavMeshSource& source);
+  /// Reads a baked mesh in place of this one if `file` was baked from `source`'s colliders
+  /// and this mesh's settings; otherwise leaves this mesh as it was.
+  BakedNavMesh LoadBaked(const std::filesystem::path& file, const NavMeshSource& source);
+  /// Writes this mesh, built from `source`, to `file` (through a temporary file, so that a
+  /// reader never sees half of one). False with the reason in `error` when it cannot.
+  bool SaveBaked(const std::filesystem::path& file, const NavMeshSource& source, std::string& error) const;
   /// Takes over the mesh `built` (made elsewhere, from the same settings) in place of
   /// this one's, which `built` gets. This object stays the one the components hold.
   /// Paths asked for and not planned yet are planned on the mesh there is then, after a

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "host/regular_file.h"
 
 namespace seeker {
 
@@ -186,8 +187,20 @@ DbHandle OpenConnection(const std::string& path) {
   return db;
 }
 
+// Only a regular file is ever a store: a device or a FIFO given by mistake is refused as it
+// is, never opened (a FIFO would block), judged damaged or moved aside.
+void RefuseIfNotRegular(const std::string& path) {
+  if (std::string why = NotRegularFileReason(path); !why.empty()) throw PreferencesError(CannotOpen(path, why));
+  for (const char* suffix : kSideSuffixes) {
+    const std::string side = path + suffix;
+    if (std::string why = NotRegularFileReason(side); !why.empty())
+      throw PreferencesError(CannotOpen(path, "its side file " + side + ": " + why));
+  }
+}
+
 // Opens PATH as a healthy store, moving a damaged file aside first.
 DbHandle OpenFileStore(const std::string& path) {
+  RefuseIfNotRegular(path);
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) {

@@ -21,7 +21,8 @@ class SqlitePreferences : public IPreferences {
   /// Opens (creating if needed) the store at `path`, or an in-memory store for ":memory:".
   /// A damaged file is reported on the log and moved aside (to PATH.damaged-N), never
   /// overwritten; a fresh store is then created. Throws PreferencesError when the store
-  /// cannot be opened at all (an unwritable folder, say).
+  /// cannot be opened at all (an unwritable folder, say), and when `path` or one of its side
+  /// files is anything but a regular file (a device, a FIFO): that is left untouched.
   static std::unique_ptr<SqlitePreferences> Open(const std::string& path);
   /// `$XDG_DATA_HOME/seeker/preferences.sqlite3`, falling back to `~/.local/share/seeker/`.
   static std::filesystem::path DefaultPath();

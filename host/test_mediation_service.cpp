@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "core/log.h"
+#include "host/regular_file.h"
 
 namespace seeker {
 
@@ -30,11 +31,12 @@ std::string* SettingNamed(MediationSettings& settings, std::string_view name) {
 }
 
 void ReadSettingsFile(const std::string& path, MediationSettings& settings) {
-  std::ifstream in(path);
-  if (!in) {
-    Log::Warning("Ad settings file \"" + path + "\" cannot be read");
+  std::string text;
+  if (std::string why; !ReadRegularFile(path, kMaxSettingsFileBytes, text, why)) {
+    Log::Warning("Ad settings file \"" + path + "\" cannot be read: " + why);
     return;
   }
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

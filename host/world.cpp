@@ -94,10 +94,12 @@ void World::ResetLevelState() {
 
 std::vector<LevelProblem> World::BuildNavigation(BuiltNavigation* built) {
   if (built && built->mesh &&
-      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false)))
+      built->source.SameColliders(NavigationMesh::GatherFromScene(*scene_, nullptr, /*triangles=*/false))) {
     navigation_->Adopt(*built->mesh);
-  else
-    navigation_->BuildFromScene(*scene_);
+  } else {
+    NavMeshSource source;
+    navigation_->BuildForLevel(*scene_, levelFile_, source);
+  }
   if (!navigation_->Problem().empty()) return {{levelFile_.string(), "", "", "", navigation_->Problem()}};
   if (!navigation_->Ready()) return {};
   // The loader checked the level before the mesh existed; what needs the mesh is checked now.

@@ -13,6 +13,7 @@
 #include "economy/time_based_item.h"
 #include "flow/loading_screen.h"
 #include "host/level_loader.h"
+#include "host/preferences.h"
 #include "host/world.h"
 #include "search/area_triggers.h"
 #include "search/best_score.h"
@@ -356,6 +357,9 @@ int RunDemo(const DemoOptions& options, std::ostream& out) {
     out << "The level could not be loaded:\n";
     for (const auto& p : e.Problems()) out << "  " << p.ToString() << "\n";
     return 1;
+  } catch (const PreferencesError& e) {
+    out << "The demo's preferences store does not open: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     out << "The demo stopped: " << e.what() << "\n";
     return 1;

@@ -29,7 +29,8 @@ namespace {
 
 std::filesystem::path LevelFile(const PlayOptions& options) {
   const std::filesystem::path root = options.dataRoot;
-  if (options.level.empty()) return root / "levels" / "spine.json";
+  // The game starts where a player starts it: in the main menu.
+  if (options.level.empty()) return root / "levels" / "menu.json";
   std::filesystem::path p = options.level;
   std::error_code ec;
   if (std::filesystem::is_regular_file(p, ec)) return p;

@@ -11,7 +11,7 @@ struct PlayOptions {
   std::string prefsPath = ":memory:";
   std::uint64_t seed = 1;
   std::string dataRoot;  ///< folder with levels/ and assets/
-  /// A level file, or the name of one in levels/ ("spine"); empty: the first shipped level.
+  /// A level file, or the name of one in levels/ ("spine"); empty: the main menu ("menu").
   std::string level;
   bool mute = false;
   int width = 540;

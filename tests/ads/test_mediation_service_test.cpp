@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "ads_fixture.h"
 #include "app/lib/registry.h"
+#include "host/regular_file.h"
 #include "host/world.h"
 
 namespace seeker::testing {
@@ -294,6 +298,27 @@ TEST_F(TestMediationServiceTest, SettingsComeFromTheConfigFileAndTheEnvironmentW
   EXPECT_EQ(lines[0].level, LogLevel::Warning);
   EXPECT_NE(lines[0].text.find("line 5"), std::string::npos);
   EXPECT_EQ(lines[0].text.find("secretWithoutName"), std::string::npos);
+}
+
+TEST_F(TestMediationServiceTest, ASettingsFileThatIsADeviceAFifoOrHugeIsRefusedWithTheReason) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "seeker_ads_settings_hostile";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "huge") << std::string(kMaxSettingsFileBytes + 1, '#');
+  ScopedEnv env;
+  for (const auto& [file, why] : {std::pair<std::string, std::string>{"/dev/zero", "it is a character device"},
+                                  {(dir / "fifo").string(), "it is a FIFO"},
+                                  {(dir / "huge").string(), "it is larger than the limit of 64 KiB"}}) {
+    SCOPED_TRACE(file);
+    env.Set(AdSettingsEnv::kConfigFile, file);
+    LoadMediationSettings();
+    std::vector<LogLine> lines = Log::TakeCaptured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find(file), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(why), std::string::npos) << lines[0].text;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WorldAdService, WorldProvidesTheServiceAndAdvancesItEveryFrame) {

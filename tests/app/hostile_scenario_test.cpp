@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/lib/scenario.h"
@@ -89,6 +91,27 @@ TEST_F(HostileScenarioFiles, AFolderIsNoScenarioFile) {
   EXPECT_EQ(RunScenario(dir_, {}, out, err), 2);
   EXPECT_EQ(err.str(), dir_.string() + ": error: cannot read the scenario file: it is a folder\n");
   EXPECT_THAT(out.str(), Not(HasSubstr("passed")));
+}
+
+// A device never ends and a FIFO blocks on open: both are refused by kind, before a read.
+TEST_F(HostileScenarioFiles, ADeviceOrAFifoIsNoScenarioFileAndNoStore) {
+  const std::filesystem::path fifo = dir_ / "script.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [file, kind] : {std::pair<std::filesystem::path, std::string>{"/dev/zero", "a character device"},
+                                   {fifo, "a FIFO"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunScenario(file, {}, out, err), 2);
+    EXPECT_EQ(err.str(), file.string() + ": error: cannot read the scenario file: it is " + kind +
+                             ", not a regular file\n");
+
+    ScenarioOptions options;
+    options.prefsPath = file.string();
+    const Outcome o = RunScript("prefs-set coins 5\n", options);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_THAT(o.err, HasSubstr("Cannot open the preferences store at " + file.string() + ": it is " + kind));
+  }
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_FALSE(std::filesystem::exists(fifo.string() + ".damaged-1"));
 }
 
 TEST_F(HostileScenarioFiles, ADamagedStoreIsToldOnStderrAndTheRunGoesOn) {

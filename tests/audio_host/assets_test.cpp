@@ -1,6 +1,7 @@
 #include "host/assets.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,42 @@ TEST_F(AssetFolder, PngFilesLoadAsSpritesThatTextureFieldsAccept) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, LogLevel::Error);
   EXPECT_NE(lines[0].text.find("Picture not loaded"), std::string::npos) << lines[0].text;
+}
+
+// Asset names come from level files: like level names, they must not reach outside.
+TEST_F(AssetFolder, NamesThatLeadOutsideTheAssetsFolderFindNothing) {
+  test::WriteWav(Sound("inside.wav"), test::Sine(440, 0.1));
+  const fs::path outside = root.parent_path() / (root.filename().string() + "_outside");
+  fs::create_directories(outside);
+  test::WriteWav(outside / "secret.wav", test::Sine(440, 0.1));
+  fs::create_directory_symlink(outside, root / "Linked");
+  Log::StartCapture();
+  auto assets = CreateFileAssets(root);
+  const std::string away = "../" + outside.filename().string();
+  for (const std::string& name : {"Sounds/../" + away + "/secret", away + "/secret", std::string("Sounds/../../etc/passwd"),
+                                  outside.string() + "/secret", std::string("Linked/secret")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(assets->Find(name), nullptr);
+  }
+  EXPECT_TRUE(assets->LoadAll("Sounds/..").empty());
+  EXPECT_TRUE(assets->LoadAll("Linked").empty());
+  EXPECT_NE(assets->Find("Sounds/inside"), nullptr);
+  EXPECT_NE(assets->Find("Sounds/./inside"), nullptr);
+  std::vector<std::string> warnings;
+  for (const LogLine& line : Log::TakeCaptured())
+    if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+  Log::StopCapture();
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings.front().find("is refused"), std::string::npos) << warnings.front();
+  std::error_code ec;
+  fs::remove_all(outside, ec);
+}
+
+// A sound file that is a FIFO would block the load forever.
+TEST_F(AssetFolder, AFifoInTheFolderIsListedNotRead) {
+  ASSERT_EQ(::mkfifo(Sound("pipe.wav").c_str(), 0600), 0);
+  auto assets = CreateFileAssets(root);
+  EXPECT_TRUE(assets->LoadAll("Sounds").empty());
 }
 
 }  // namespace

@@ -239,6 +239,28 @@ TEST_F(Economy, DisablingAnyLockItemClearsTheCurrentOne) {
   EXPECT_FALSE(rvc->currentLockItem);
 }
 
+// A global item made current gives way only to a local item's dialog: a second global
+// item initialised while the first is current clears it, and neither is current then.
+TEST_F(Economy, TwoGlobalItemsAtStartLeaveNeitherCurrentAndNothingForAVideoToUnlock) {
+  Begin();
+  Controller();
+  ListOfList& list = List("List");
+  LockItem& first = Lock(list, TypeOfLock::Simple, true, "First");
+  LockItem& second = Lock(list, TypeOfLock::Simple, true, "Second");
+  End();
+  EXPECT_FALSE(rvc->currentLockItem);
+  const std::size_t before = AdsManager::OnRewardedVideoShown.Count();
+  AdsManager::OnRewardedVideoShown.Unsubscribe(Callback::Bind<&LockItem::Unlock>(&first));
+  AdsManager::OnRewardedVideoShown.Unsubscribe(Callback::Bind<&LockItem::Unlock>(&second));
+  EXPECT_EQ(AdsManager::OnRewardedVideoShown.Count(), before) << "no unlock on the reward list";
+  AdsManager::ShowRewarded();
+  ads->WatchToEnd();
+  EXPECT_FALSE(first.available);
+  EXPECT_FALSE(second.available);
+  EXPECT_EQ(Stored("lockitem_2"), 0);
+  EXPECT_EQ(Stored("lockitem_3"), 0);
+}
+
 TEST_F(Economy, ControllerDisabledLeavesBothFacadeListsForGood) {
   Begin();
   Controller();

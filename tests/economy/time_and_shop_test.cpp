@@ -103,6 +103,40 @@ TEST_F(TimeBased, TwoItemsTappedBeforeOneVideoArePaidForOnlyOnce) {
   EXPECT_TRUE(free->available);
 }
 
+// Taps on the two video items, in order ('A' the first, 'B' the second): however often
+// an item is tapped, one watched video pays only the item whose dialog is open last.
+struct TapCase {
+  const char* taps;
+};
+class TapsBeforeOneVideo : public TimeBased, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapsBeforeOneVideo, PayOnlyTheLastItemTappedAndOnlyOnce) {
+  const std::string past = EncodeStoredMoment(clock.UtcNowTicks() - 7200 * kTicksPerSecond);
+  prefs->SetString("timebaseditem_0", past);
+  prefs->SetString("timebaseditem_1", past);
+  Build();
+  free->rewardType = TypeOfReward::Video;
+  const std::string taps = GetParam().taps;
+  for (char t : taps) (t == 'A' ? free : video)->ShowUserDialog();
+  TimeBasedItem* last = taps.back() == 'A' ? free : video;
+  TimeBasedItem* other = last == free ? video : free;
+  EXPECT_EQ(rvc->CurrentTimeBasedItem(), last);
+  rvc->RewardDialogYes();
+  ads->WatchToEnd();
+  EXPECT_EQ(rvc->currency, 2000);
+  EXPECT_FALSE(last->available);
+  EXPECT_TRUE(other->available);
+  // Nothing of either item is left for a later video to pay.
+  AdsManager::ShowRewarded();
+  ads->WatchToEnd();
+  EXPECT_EQ(rvc->currency, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, TapsBeforeOneVideo,
+                         ::testing::Values(TapCase{"A"}, TapCase{"AA"}, TapCase{"AB"}, TapCase{"AAB"},
+                                           TapCase{"ABB"}, TapCase{"AABBA"}),
+                         [](const auto& info) { return std::string(info.param.taps); });
+
 TEST_F(TimeBased, AMomentStoredBeforeADaylightSavingChangeIsReadShiftedByIt) {
   ASSERT_TRUE(clock.SetZone("Europe/Berlin"));
   clock.SetLocal({2026, 3, 29, 1, 30, 0});

@@ -38,7 +38,9 @@ std::vector<Input> Inputs() {
   std::vector<Input> inputs;
   for (const Input& folder : folders)
     for (const auto& entry : fs::directory_iterator(folder.file))
-      if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+      // A level's baked navmesh beside it is no level text.
+      if (entry.is_regular_file() && entry.path().filename().string().front() != '.' &&
+          entry.path().extension() != ".navmesh")
         inputs.push_back({folder.target, entry.path(), folder.shipped});
   std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.file < b.file; });
   return inputs;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/ui.h"
 #include "host/json_text.h"
 #include "host/level_loader.h"
+#include "host/regular_file.h"
 
 namespace {
 
@@ -121,6 +125,30 @@ TEST(HostileLevelFile, AFolderIsRefusedAsUnreadable) {
     ADD_FAILURE() << "a folder loaded";
   } catch (const LevelError& e) {
     EXPECT_EQ(e.Problems().at(0).ToString(), dir.string() + ": cannot open the level file: it is a folder");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A huge file used to be read whole before a word of it was judged; a FIFO blocked the load.
+TEST(HostileLevelFile, AHugeFileOrAFifoIsRefusedNamingTheFileAndTheLimit) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hostile_level_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path huge = dir / "huge.json", fifo = dir / "fifo.json";
+  {
+    std::ofstream(huge) << "{}";
+  }
+  std::filesystem::resize_file(huge, kMaxTextFileBytes + 1);  // sparse: costs no disk
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [file, why] : {std::pair<std::filesystem::path, std::string>{huge, "it is larger than the limit of 16 MiB"},
+                                  {fifo, "it is a FIFO, not a regular file"}}) {
+    Host host;
+    Scene scene(host);
+    try {
+      LoadLevelFile(scene, Registry(), nullptr, file);
+      ADD_FAILURE() << file << " loaded";
+    } catch (const LevelError& e) {
+      EXPECT_EQ(e.Problems().at(0).ToString(), file.string() + ": cannot open the level file: " + why);
+    }
   }
   std::filesystem::remove_all(dir);
 }

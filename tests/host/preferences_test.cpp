@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/log.h"
 
 namespace seeker {
@@ -283,6 +285,39 @@ TEST_F(PreferencesFile, StoreThatCannotBeCreatedThrowsNamingThePath) {
     }
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "folder.sqlite3"));  // not mistaken for damage and moved
+}
+
+// Opening a FIFO for reading blocks until a writer comes, so a FIFO that is opened hangs
+// the test: it is refused before that.
+TEST_F(PreferencesFile, DeviceOrFifoIsRefusedAndLeftAsItIs) {
+  const fs::path fifo = dir_ / "fifo.sqlite3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path sideFifo = dir_ / "side.sqlite3";
+  ASSERT_EQ(::mkfifo((sideFifo.string() + "-wal").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    const char* reason;
+    fs::path stays;
+  } cases[] = {
+      {fifo, "FIFO", fifo},
+      {"/dev/null", "character device", "/dev/null"},
+      {sideFifo, "FIFO", sideFifo.string() + "-wal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const fs::file_type before = fs::status(c.stays).type();
+    try {
+      SqlitePreferences::Open(c.path.string());
+      ADD_FAILURE() << "expected PreferencesError";
+    } catch (const PreferencesError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.path.string()), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(fs::status(c.stays).type(), before);
+    EXPECT_FALSE(fs::exists(c.path.string() + ".damaged-1"));
+  }
+  EXPECT_FALSE(fs::exists(sideFifo));
+  EXPECT_TRUE(ErrorLines().empty());
 }
 
 TEST_F(PreferencesFile, FailedWriteIsLoggedAndLeavesTheOldValue) {
