@@ -332,7 +332,8 @@ SceneRenderer::SceneRenderer() {
   auto shape = [&](ShapeKind kind, auto build) {
     const auto first = static_cast<GLsizei>(is.size());
     build();
-    geometries_[static_cast<int>(kind)] = {vao_, static_cast<GLsizei>(is.size()) - first, first, Color{}, nullptr};
+    geometries_[static_cast<int>(kind)] = {vao_, static_cast<GLsizei>(is.size()) - first, first, Color{}, nullptr,
+                                           0.87f};
   };
   shape(ShapeKind::Box, [&] { AddBox(vs, is); });
   shape(ShapeKind::Plane, [&] { AddQuad(vs, is, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0}); });
@@ -394,7 +395,8 @@ SceneRenderer::SceneRenderer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   items_.reserve(1024);
-  instances_.reserve(1024);
+  casters_.reserve(1024);
+  instances_.reserve(2048);
   textures_.reserve(64);
   meshes_.reserve(64);
   geometries_.reserve(256);
@@ -453,6 +455,10 @@ int SceneRenderer::MeshGeometries(const Mesh& mesh) {
   for (const UploadedMesh& m : meshes_)
     if (m.mesh == &mesh) return m.firstGeometry;
   UploadedMesh up{&mesh, static_cast<int>(geometries_.size()), 0, 0, 0, 0};
+  const Bounds& b = mesh.LocalBounds();
+  const float radius = Vector3{std::max(std::fabs(b.min.x), std::fabs(b.max.x)), std::max(std::fabs(b.min.y), std::fabs(b.max.y)),
+                               std::max(std::fabs(b.min.z), std::fabs(b.max.z))}
+                           .Magnitude();
   std::vector<Vertex> vs;
   std::vector<unsigned> is;
   glGenVertexArrays(1, &up.vao);
@@ -463,7 +469,8 @@ int SceneRenderer::MeshGeometries(const Mesh& mesh) {
       vs.push_back({v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.uv.x, v.uv.y,
                     Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)});
     for (std::uint32_t i : p.indices) is.push_back(base + i);
-    geometries_.push_back({up.vao, static_cast<GLsizei>(is.size()) - first, first, p.baseColor, p.texture.get()});
+    geometries_.push_back(
+        {up.vao, static_cast<GLsizei>(is.size()) - first, first, p.baseColor, p.texture.get(), radius});
     ++up.geometries;
   }
   glBindVertexArray(up.vao);
@@ -511,15 +518,38 @@ Mat4 SunViewProjection(Vector3 toSun, Vector3 centre, float extent, float depth,
   return m;
 }
 
+// The four side planes and the far plane of a view-projection (near is left out: what is
+// behind the eye lies outside a side plane), each as (a, b, c, d) with a point inside
+// where a x + b y + c z + d >= 0, scaled so that (a, b, c) has length 1.
+struct Planes {
+  float p[5][4];
+};
+
+Planes FrustumPlanes(const Mat4& vp) {
+  auto row = [&](int r, int k) { return vp.m[k * 4 + r]; };
+  Planes out{};
+  const int rows[5] = {0, 0, 1, 1, 2};
+  const float signs[5] = {1, -1, 1, -1, -1};
+  for (int i = 0; i < 5; ++i) {
+    float n[4];
+    for (int k = 0; k < 4; ++k) n[k] = row(3, k) + signs[i] * row(rows[i], k);
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 4; ++k) out.p[i][k] = len > 0 ? n[k] / len : 0;
+  }
+  return out;
+}
+
+bool Inside(const Planes& planes, Vector3 c, float radius) {
+  for (const auto& p : planes.p)
+    if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+  return true;
+}
+
+float MaxAxis(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+
 }  // namespace
 
-void SceneRenderer::DrawShadowMap(const RenderSettings& settings, const CameraView& view, Mat4& lightViewProj) {
-  // The square the shadows fall in lies mostly ahead of the eye, on the ground below it.
-  Vector3 ahead = view.rotation * Vector3{0, 0, 1};
-  ahead.y = 0;
-  ahead = Direction(ahead, Vector3{0, 0, 1});
-  const Vector3 centre = view.position + ahead * (kShadowExtent * 0.3f);
-  lightViewProj = SunViewProjection(settings.sunDirection, centre, kShadowExtent, 300, kShadowSize);
+void SceneRenderer::DrawShadowMap(const Mat4& lightViewProj, std::size_t firstInstance) {
   GLint framebuffer = 0, viewport[4] = {};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -532,12 +562,12 @@ void SceneRenderer::DrawShadowMap(const RenderSettings& settings, const CameraVi
   glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, lightViewProj.m);
   // Every opaque surface casts; only the geometry counts, so a run of one geometry in
   // several materials is one draw call.
-  for (std::size_t i = 0; i < opaque_;) {
+  for (std::size_t i = 0; i < casters_.size();) {
     std::size_t end = i + 1;
-    while (end < opaque_ && items_[end].geometry == items_[i].geometry) ++end;
-    const Geometry& g = geometries_[static_cast<std::size_t>(items_[i].geometry)];
+    while (end < casters_.size() && casters_[end].geometry == casters_[i].geometry) ++end;
+    const Geometry& g = geometries_[static_cast<std::size_t>(casters_[i].geometry)];
     glBindVertexArray(g.vao);
-    SetInstances(i);
+    SetInstances(firstInstance + i);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<std::size_t>(g.first) * sizeof(unsigned)),
                             static_cast<GLsizei>(end - i));
@@ -583,7 +613,27 @@ void SceneRenderer::DrawSky(const RenderSettings& settings, const CameraView& vi
 
 void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const CameraView& view) {
   const auto start = std::chrono::steady_clock::now();
+  // Without a main camera no 3D level is on show: nothing to shadow, no sky.
+  const bool shadows = view.fromCamera;
+  Mat4 lightViewProj;
+  if (shadows) {
+    // The square the shadows fall in lies mostly ahead of the eye, on the ground below it.
+    Vector3 ahead = view.rotation * Vector3{0, 0, 1};
+    ahead.y = 0;
+    ahead = Direction(ahead, Vector3{0, 0, 1});
+    const Vector3 centre = view.position + ahead * (kShadowExtent * 0.3f);
+    lightViewProj = SunViewProjection(settings.sunDirection, centre, kShadowExtent, 300, kShadowSize);
+  }
+  const Planes seen = FrustumPlanes(view.viewProjection);
+  const Planes lit = FrustumPlanes(lightViewProj);
+  // Kept when in view (and, opaque, as a caster when in the sun's view).
+  const auto keep = [&](const Item& item) {
+    const float radius = geometries_[static_cast<std::size_t>(item.geometry)].radius * MaxAxis(item.scale);
+    if (Inside(seen, item.position, radius)) items_.push_back(item);
+    if (shadows && !item.transparent && Inside(lit, item.position, radius)) casters_.push_back(item);
+  };
   items_.clear();
+  casters_.clear();
   const Mesh* lastMesh = nullptr;
   int lastGeometry = 0;
   for (Component* c : scene.AllComponents()) {
@@ -611,7 +661,7 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
         item.geometry = lastGeometry + p;
         const Texture* own = geometries_[static_cast<std::size_t>(item.geometry)].texture;
         item.texture = TextureFor(own ? own : r.material.mainTexture.Get());
-        items_.push_back(item);
+        keep(item);
       }
       continue;
     } else if (mesh) {
@@ -632,14 +682,14 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
       for (const ParticleSystem::Particle& particle : system->Particles()) {
         item.position = particle.position;
         item.distance = Vector3::SqrDistance(particle.position, view.position);
-        items_.push_back(item);
+        keep(item);
       }
       continue;
     } else {
       continue;  // a renderer this window does not know how to draw
     }
     item.distance = Vector3::SqrDistance(item.position, view.position);
-    items_.push_back(item);
+    keep(item);
   }
   // Opaque by geometry and material, then transparent by sorting order and back to front.
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -663,8 +713,7 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
     if (ma.mainTextureOffset.x != mb.mainTextureOffset.x) return ma.mainTextureOffset.x < mb.mainTextureOffset.x;
     return ma.mainTextureOffset.y < mb.mainTextureOffset.y;
   });
-  opaque_ = 0;
-  while (opaque_ < items_.size() && !items_[opaque_].transparent) ++opaque_;
+  std::sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) { return a.geometry < b.geometry; });
 
   instances_.clear();
   for (const Item& item : items_) {
@@ -672,6 +721,8 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
     instances_.push_back(
         ModelMatrix(item.position, item.sprite ? view.rotation : item.renderer->GetTransform().Rotation(), item.scale));
   }
+  for (const Item& item : casters_)
+    instances_.push_back(ModelMatrix(item.position, item.renderer->GetTransform().Rotation(), item.scale));
   batchMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   drawCalls_ = 0;
   materialChanges_ = 0;
@@ -683,9 +734,18 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  Mat4 lightViewProj;
-  // Without a main camera no 3D level is on show: nothing to shadow, no sky.
-  if (view.fromCamera && opaque_ > 0) DrawShadowMap(settings, view, lightViewProj);
+  if (shadows) {
+    DrawShadowMap(lightViewProj, items_.size());
+    shadowDrawn_ = true;
+  } else if (shadowDrawn_) {
+    // Left over from a level's sun, it would shadow a view that has none.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    shadowDrawn_ = false;
+  }
 
   const Vector3 sun = Direction(settings.sunDirection, Vector3{0, 1, 0});
   glUseProgram(program_);

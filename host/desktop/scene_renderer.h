@@ -49,7 +49,8 @@ class SceneRenderer {
   void ForgetTextures();
 
   /// Draw calls (shadow map, surfaces and sky; one per run of a shape or a model's primitive
-  /// in one material) and material changes of the last Draw.
+  /// in one material) and material changes of the last Draw. What lies outside the view
+  /// (or, for the shadow map, outside the sun's) is left out.
   int DrawCalls() const { return drawCalls_; }
   int MaterialChanges() const { return materialChanges_; }
   /// Milliseconds of the last Draw spent gathering, sorting and batching (before any GL call).
@@ -57,8 +58,8 @@ class SceneRenderer {
 
   /// The side of the sun's shadow map in texels, and the side of the square of ground
   /// around the view that it covers, in world units.
-  static constexpr int kShadowSize = 2048;
-  static constexpr float kShadowExtent = 120;
+  static constexpr int kShadowSize = 1024;
+  static constexpr float kShadowExtent = 100;
 
  private:
   // A run of triangles in one vertex array: a built-in shape, or one primitive of a model.
@@ -68,6 +69,7 @@ class SceneRenderer {
     GLsizei first;
     Color baseColor;
     const Texture* texture;  // the primitive's own, or null
+    float radius;            // of a ball round the origin that holds all of it
   };
   struct Item {
     const Renderer* renderer;
@@ -89,7 +91,7 @@ class SceneRenderer {
   GLuint TextureFor(const Texture* texture);
   int MeshGeometries(const Mesh& mesh);
   void SetInstances(std::size_t first) const;
-  void DrawShadowMap(const RenderSettings& settings, const CameraView& view, Mat4& lightViewProj);
+  void DrawShadowMap(const Mat4& lightViewProj, std::size_t firstInstance);
   void DrawSky(const RenderSettings& settings, const CameraView& view);
   static bool SameBatch(const Item& a, const Item& b);
 
@@ -97,6 +99,7 @@ class SceneRenderer {
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
   GLuint white_ = 0;
   GLuint shadowMap_ = 0, shadowFbo_ = 0;
+  bool shadowDrawn_ = false;
   std::vector<Geometry> geometries_;
   std::vector<UploadedMesh> meshes_;
   GLint uViewProj_ = -1, uColor_ = -1, uTiling_ = -1, uCamera_ = -1, uFogColor_ = -1, uFogDensity_ = -1,
@@ -106,10 +109,10 @@ class SceneRenderer {
   GLint uSkyRight_ = -1, uSkyUp_ = -1, uSkyForward_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkySunDir_ = -1,
         uSkySunColor_ = -1;
   std::vector<Item> items_;
+  // The opaque surfaces inside the sun's view, which cast shadows.
+  std::vector<Item> casters_;
   std::vector<Mat4> instances_;
   std::vector<std::pair<const Texture*, GLuint>> textures_;
-  // How many of the sorted items are opaque, and how many of those cast shadows (first).
-  std::size_t opaque_ = 0;
   int drawCalls_ = 0;
   int materialChanges_ = 0;
   double batchMs_ = 0;

@@ -68,12 +68,22 @@ TEST_F(WindowTest, TheSearchLevelDrawsItsFootstepsOnlyWithVisionOn) {
   const int callsWithout = (Steps(1), Window().Timings().drawCalls);
   EXPECT_EQ(shownSteps, 0);
   ASSERT_GT(hiddenSteps, 0) << "no trail laid";
+  // Looking down at the trail's first footstep: what lies outside the view is not drawn.
+  Vector3 firstStep{};
+  for (Component* c : world->GetScene().AllComponents())
+    if (&c->GetType() == &SpriteRenderer::StaticType() && c->Owner().Name() != "PickUp") {
+      firstStep = c->GetTransform().Position();
+      break;
+    }
+  world->GetScene().FindPath("Player/View")->GetTransform().LookAt(firstStep);
+  const int callsLooking = (Steps(1), Window().Timings().drawCalls);
   RoyalGame::Instance->BtnVision();
   Steps(2);
   countSteps();
   // The trail's footsteps are sprites: with vision on, they are drawn in batches of their own.
   ASSERT_GT(shownSteps, 0);
-  EXPECT_GT(Window().Timings().drawCalls, callsWithout);
+  EXPECT_GT(Window().Timings().drawCalls, callsLooking);
+  EXPECT_GT(callsWithout, 0);
 }
 
 }  // namespace
