@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/log.h"
-#include "core/scene.h"
+#include "core/kernel/log.h"
+#include "core/kernel/scene.h"
 #include "host/level_loader.h"
 #include "tests/support/generated_level.h"
 

@@ -11,9 +11,9 @@
 
 #include "app/lib/registry.h"
 #include "app/lib/trail_walker.h"
-#include "search/bot.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/world.h"
+#include "search/bot.h"
 #include "search/path_creater.h"
 #include "tests/support/walking_search.h"
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "ads/ads_manager.h"
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
-#include "core/stored_moment.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/kernel/stored_moment.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
+#include "core/services/wall_clock.h"
 
 namespace seeker {
 
@@ -57,8 +59,10 @@ void TimeBasedItem::CheckLastTimeOnStart() {
   IWallClock* clock = GetHost().Find<IWallClock>();
   IPreferences* prefs = GetHost().Find<IPreferences>();
   currentDate = LocalNow(clock);
-  const std::string text = prefs ? prefs->GetString(Key(), EncodeStoredMoment(currentDate.utcTicks))
-                                 : EncodeStoredMoment(currentDate.utcTicks);
+  // A missing key is a moment of now. A value of another kind (an integer) reads as "",
+  // which is no moment, as undecodable text is not.
+  const std::string text = prefs && prefs->HasKey(Key()) ? prefs->GetString(Key(), "")
+                                                         : EncodeStoredMoment(currentDate.utcTicks);
   std::optional<LocalDateTime> stored = ReadStoredMoment(clock, text);
   const double periodSeconds = std::clamp(static_cast<double>(timeBetweenOperations), 0.0, 1e11);
   const std::int64_t period = static_cast<std::int64_t>((periodSeconds == periodSeconds ? periodSeconds : 0) * kTicksPerSecond);

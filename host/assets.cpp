@@ -8,8 +8,9 @@
 #include <mutex>
 #include <optional>
 
-#include "core/log.h"
-#include "core/render.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
+#include "core/services/asset_store.h"
 #include "host/model_file.h"
 #include "host/regular_file.h"
 

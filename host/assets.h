@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/audio.h"
+#include "core/components/audio_source.h"
+#include "core/services/asset_store.h"
 
 namespace seeker {
 

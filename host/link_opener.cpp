@@ -1,14 +1,19 @@
 #include "host/link_opener.h"
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
+#include <cstring>
 #include <string>
 #include <thread>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace seeker {
 
@@ -34,21 +39,33 @@ void LinkOpener::OpenURL(std::string_view url) {
     Log::Warning("Link refused (only http and https links open): " + std::string(url));
     return;
   }
-  opened_.emplace_back(url);
-  if (!launch_) return;
+  if (url.size() > kMaxLinkBytes) {
+    Log::Warning("Link refused (longer than " + std::to_string(kMaxLinkBytes) + " bytes): " + std::string(url));
+    return;
+  }
+  if (!launch_) {
+    opened_.emplace_back(url);
+    return;
+  }
+#ifdef __EMSCRIPTEN__
+  // A browser opens links through its own opener (host/web/); here there is nothing to start.
+  Log::Warning("No link handler here to open a link");
+#else
   std::string link(url);
   char program[] = "xdg-open";
   char* argv[] = {program, link.data(), nullptr};
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::Warning("Could not start xdg-open to open a link");
+  if (const int failed = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); failed != 0) {
+    Log::Warning("Could not start xdg-open to open a link: " + std::string(std::strerror(failed)));
     return;
   }
+  opened_.emplace_back(url);
   // The handler exits on its own; a waiter reaps it so no zombie is left.
   std::thread([pid] {
     int status = 0;
     ::waitpid(pid, &status, 0);
   }).detach();
+#endif
 }
 
 }  // namespace seeker

@@ -7,16 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "core/level_flow.h"
+#include "core/services/level_loading.h"
+#include "core/services/link_opener.h"
 
 namespace seeker {
+
+/// The longest link opened, in bytes; browsers and link handlers take no more.
+inline constexpr std::size_t kMaxLinkBytes = 8192;
 
 class LinkOpener : public ILinkOpener {
  public:
   /// With `launch` false (headless), links are recorded and not opened.
   explicit LinkOpener(bool launch) : launch_(launch) {}
   void OpenURL(std::string_view url) override;
-  /// Every link accepted, in order.
+  /// Every link opened (headless: recorded), in order; a link whose handler did not start is not.
   const std::vector<std::string>& Opened() const { return opened_; }
   void Clear() { opened_.clear(); }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/render.h"
+#include "core/components/render.h"
 
 namespace seeker {
 

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
-#include "core/reflect.h"
-#include "core/scene.h"
+#include "core/kernel/log.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
 #include "host/world.h"
 
 namespace seeker {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/desktop/front_end.h"
+#include "host/world.h"
 
 namespace seeker {
 
@@ -13,21 +13,10 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-class WindowFrontEnd : public ScenarioFrontEnd {
- public:
-  explicit WindowFrontEnd(std::unique_ptr<desktop::DesktopFrontEnd> window) : window_(std::move(window)) {}
-  void Frame(World& world, float dt) override { window_->Step(world, dt); }
-  void WorldGoing(World&) override { window_->ForgetWorld(); }
-  desktop::DesktopFrontEnd& Window() { return *window_; }
-
- private:
-  std::unique_ptr<desktop::DesktopFrontEnd> window_;
-};
-
-desktop::DesktopFrontEnd& WindowOf(ScenarioContext& ctx, std::string_view command) {
-  auto* front = dynamic_cast<WindowFrontEnd*>(ctx.Options().frontEnd);
+ScenarioWindow& WindowOf(ScenarioContext& ctx, std::string_view command) {
+  auto* front = dynamic_cast<ScenarioWindow*>(ctx.Options().frontEnd);
   if (!front) throw ScenarioError("\"" + std::string(command) + "\" needs a window: run it with seeker run --window");
-  return front->Window();
+  return *front;
 }
 
 void Frames(ScenarioContext& ctx, int n) {
@@ -37,7 +26,7 @@ void Frames(ScenarioContext& ctx, int n) {
 
 int FramesFor(double seconds) { return std::max(1, static_cast<int>(std::lround(seconds / kStep))); }
 
-Vector2 Point(ScenarioContext& ctx, ScenarioArgs args, std::size_t at, desktop::DesktopFrontEnd& window) {
+Vector2 Point(ScenarioContext& ctx, ScenarioArgs args, std::size_t at, ScenarioWindow& window) {
   const Vector2 size = window.ScreenSize();
   const double x = ctx.ParseNumber(args[at]), y = ctx.ParseNumber(args[at + 1]);
   if (!(x >= 0 && x < size.x && y >= 0 && y < size.y))
@@ -54,15 +43,6 @@ double Seconds(ScenarioContext& ctx, const std::string& arg) {
 }
 
 }  // namespace
-
-std::unique_ptr<ScenarioFrontEnd> OpenWindowScenarioFrontEnd(std::string& error) {
-  desktop::DesktopOptions options;
-  options.hidden = true;
-  options.vsync = false;
-  auto window = desktop::DesktopFrontEnd::Open(options, error);
-  if (!window) return nullptr;
-  return std::make_unique<WindowFrontEnd>(std::move(window));
-}
 
 void RegisterWindowScenarioCommands() {
   RegisterScenarioCommand("screenshot", "PATH", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -114,9 +94,9 @@ void RegisterWindowScenarioCommands() {
     const Vector2 at = Point(ctx, args, 0, window);
     const Vector2 size = window.ScreenSize();
     const Vector2 normalised{at.x / size.x, at.y / size.y};
-    window.PushFinger(desktop::kFingerDown, 1, normalised);
+    window.PushFinger(ScenarioWindow::kFingerDown, 1, normalised);
     Frames(ctx, 1);
-    window.PushFinger(desktop::kFingerUp, 1, normalised);
+    window.PushFinger(ScenarioWindow::kFingerUp, 1, normalised);
     Frames(ctx, 1);
   });
 

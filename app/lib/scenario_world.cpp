@@ -7,10 +7,10 @@
 
 #include "app/lib/scenario.h"
 #include "app/lib/trail_walker.h"
-#include "core/input.h"
-#include "core/navigation.h"
-#include "core/physics.h"
-#include "core/render.h"
+#include "core/components/input.h"
+#include "core/components/navigation.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
 #include "search/bot.h"
 #include "search/path_creater.h"
 

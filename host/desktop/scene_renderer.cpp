@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/particles.h"
+#include "core/components/particles.h"
+#include "core/services/render_settings.h"
 
 namespace seeker::desktop {
 

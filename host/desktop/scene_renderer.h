@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/render.h"
+#include "core/kernel/scene.h"
+#include "core/services/render_settings.h"
 #include "host/desktop/gl.h"
 
 namespace seeker::desktop {

@@ -11,9 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/log.h"
-#include "core/services.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 
 namespace seeker {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/slot.h"
+#include "core/kernel/slot.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/render.h"
+#include "core/components/render.h"
 #include "desktop/window_fixture.h"
 #include "host/model_file.h"
 

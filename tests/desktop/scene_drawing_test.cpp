@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "core/particles.h"
-#include "core/render.h"
-#include "core/ui.h"
+#include "core/components/particles.h"
+#include "core/components/render.h"
+#include "core/components/ui.h"
 #include "desktop/window_fixture.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/kernel/stored_moment.h"
 #include "economy_fixture.h"
 
 namespace seeker::testing {
@@ -259,6 +260,45 @@ TEST_F(Economy, TwoGlobalItemsAtStartLeaveNeitherCurrentAndNothingForAVideoToUnl
   EXPECT_FALSE(second.available);
   EXPECT_EQ(Stored("lockitem_2"), 0);
   EXPECT_EQ(Stored("lockitem_3"), 0);
+}
+
+// A free reward confirmed while a lock item is current leaves it current, though no
+// longer subscribed: the next video does not unlock it.
+TEST_F(Economy, AFreeRewardKeepsTheCurrentLockItemWithoutItsSubscription) {
+  prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks() - 7200 * kTicksPerSecond));
+  Begin();
+  Controller();
+  LockItem& door = Lock(List("List"), TypeOfLock::Simple, false, "Door");
+  TimeBasedItem& gift = Timed(0, TypeOfReward::Free, "Gift");
+  End();
+  Frames(1);
+  ASSERT_TRUE(gift.available);
+  door.ShowLockDialog();
+  gift.ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+  EXPECT_EQ(rvc->currentLockItem.Get(), &door);
+  rvc->ShowVideoBanner();
+  ads->WatchToEnd();
+  EXPECT_FALSE(door.available);
+}
+
+// An item already open is not sold again, whichever way its purchase is asked for.
+TEST_F(Economy, AnOpenShopLockIsNotSoldAgain) {
+  Begin();
+  Controller();
+  LockItem& chest = Lock(List("List"), TypeOfLock::Shop, false, "Chest");
+  End();
+  rvc->currency = 1000;
+  chest.ShowLockDialog();
+  rvc->ShopLockDialogYes();
+  ASSERT_TRUE(chest.available);
+  EXPECT_EQ(rvc->currency, 900);
+  chest.ShowLockDialog();
+  rvc->ShopLockDialogYes();
+  chest.Buy();
+  EXPECT_EQ(rvc->currency, 900);
+  EXPECT_EQ(Stored("shopcurrency"), 900);
 }
 
 TEST_F(Economy, ControllerDisabledLeavesBothFacadeListsForGood) {

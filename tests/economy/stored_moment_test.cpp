@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "core/clock.h"
-#include "core/stored_moment.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/stored_moment.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/time_based_item.h"
 #include "host/wall_clock.h"
@@ -74,6 +74,25 @@ TEST(StoredMoment, MomentsOutsideTheRepresentableDatesAreNoMoment) {
   EXPECT_TRUE(ReadStoredMoment(&clock, std::to_string(kMaxDateTimeTicks)));
 }
 
+// A moment is read in the zone of the device: one that falls before 0001-01-01 there is
+// no moment, whatever it was in UTC.
+TEST(StoredMoment, MomentsBeforeTheFirstDayInTheDevicesZoneAreNoMoment) {
+  SettableWallClock clock;
+  const std::int64_t hour = 3600 * kTicksPerSecond;
+  struct Case {
+    const char* zone;
+    std::int64_t utcTicks;
+    bool moment;
+  };
+  for (const Case& c : {Case{"UTC", -5, false}, Case{"UTC", 0, true}, Case{"America/New_York", hour, false},
+                        Case{"America/New_York", 6 * hour, true}, Case{"Asia/Tokyo", -hour, true}}) {
+    ASSERT_TRUE(clock.SetZone(c.zone));
+    const auto read = ReadStoredMoment(&clock, EncodeStoredMoment(c.utcTicks));
+    EXPECT_EQ(read.has_value(), c.moment) << c.zone << " " << c.utcTicks;
+    if (read) EXPECT_GE(read->ticks, 0);
+  }
+}
+
 TEST(StoredMoment, ReadsBackInTheZoneOfTheDeviceNowWhateverZoneWroteIt) {
   SettableWallClock clock;
   ASSERT_TRUE(clock.SetZone("Europe/Berlin"));
@@ -95,6 +114,31 @@ TEST(WallClock, LocalTimesAcrossADaylightSavingChange) {
   EXPECT_FALSE(clock.SetZone("Not/AZone"));
   EXPECT_FALSE(clock.SetZone("../../etc/passwd"));
   EXPECT_EQ(clock.Zone(), "Europe/Berlin");
+}
+
+// Offsets are looked up at the whole second the moment falls in, before 1970 too: half a
+// second before New York left summer time in October 1969 is still summer time.
+TEST(WallClock, TheOffsetBefore1970IsThatOfTheSecondTheMomentFallsIn) {
+  SettableWallClock clock;
+  ASSERT_TRUE(clock.SetZone("America/New_York"));
+  const std::int64_t change = TicksFromCivil({1969, 10, 26, 6, 0, 0});
+  struct Case {
+    std::int64_t ticks;
+    std::int64_t offset;
+  };
+  for (const Case& c : {Case{change - kTicksPerSecond / 2, -4 * 3600}, Case{change - 1, -4 * 3600},
+                        Case{change, -5 * 3600}, Case{change + kTicksPerSecond / 2, -5 * 3600}})
+    EXPECT_EQ(ZoneOffsetSeconds(c.ticks), c.offset) << c.ticks - change;
+}
+
+// A zone is a name inside the zone database: one that steps out of it is refused, even
+// where the file it would lead to is a zone.
+TEST(WallClock, AZoneNameThatStepsOutOfTheDatabaseIsRefused) {
+  SettableWallClock clock;
+  for (const char* zone : {"../zoneinfo/Europe/Berlin", "Europe/../Europe/Berlin", "/usr/share/zoneinfo/UTC"})
+    EXPECT_FALSE(clock.SetZone(zone)) << zone;
+  EXPECT_EQ(clock.Zone(), "UTC");
+  EXPECT_TRUE(clock.SetZone("Europe/Berlin"));
 }
 
 TEST(WallClock, ParsesDateTimesAndRefusesTheRest) {

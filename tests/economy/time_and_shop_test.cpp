@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/stored_moment.h"
+#include "core/kernel/stored_moment.h"
 #include "economy_fixture.h"
 
 namespace seeker::testing {
@@ -165,6 +165,20 @@ TEST_P(BadMoment, NeverHoldsTheRewardBack) {
 INSTANTIATE_TEST_SUITE_P(Texts, BadMoment,
                          ::testing::Values("garbage", "", "12.5", "-1"));  // -1: local bit, ticks far past 9999
 
+// An integer under the key read as "no value", and so as the moment of now, every start:
+// the reward never came and the value was never rewritten.
+TEST_F(TimeBased, AStoredValueOfTheWrongKindIsNoMomentAndIsRewrittenOnCollection) {
+  prefs->SetInt("timebaseditem_0", 5);
+  Build();
+  EXPECT_TRUE(free->available);
+  free->ShowUserDialog();
+  rvc->RewardDialogYes();
+  EXPECT_EQ(rvc->currency, 500);
+  auto decoded = DecodeStoredMoment(prefs->GetString("timebaseditem_0"));
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->local);
+}
+
 // A moment ages ahead (collected while the clock was set far forward, then put right)
 // waits one period from the start that finds it, not for ages, and not for nothing:
 // a clock moved back and forth never pays twice in a period.
@@ -193,6 +207,27 @@ TEST_P(MomentAhead, WaitsOnePeriodFromTheStartThatFindsIt) {
 INSTANTIATE_TEST_SUITE_P(SecondsAhead, MomentAhead,
                          ::testing::Values(std::int64_t{3600 + 86400 + 1}, std::int64_t{5000} * 31557600));
 
+// A moment ahead of now by no more than the period and a day is a clock set back: the
+// wait runs on to that moment plus the period, and the stored moment stays.
+struct AheadCase {
+  std::int64_t seconds;
+  const char* countdown;
+};
+class ClockSetBack : public TimeBased, public ::testing::WithParamInterface<AheadCase> {};
+
+TEST_P(ClockSetBack, WaitsForTheStoredMomentPlusThePeriod) {
+  const std::string stored = EncodeStoredMoment(clock.UtcNowTicks() + GetParam().seconds * kTicksPerSecond);
+  prefs->SetString("timebaseditem_0", stored);
+  Build();
+  EXPECT_FALSE(free->available);
+  EXPECT_EQ(free->timerLabel->Text(), GetParam().countdown);
+  EXPECT_EQ(prefs->GetString("timebaseditem_0"), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondsAhead, ClockSetBack,
+                         ::testing::Values(AheadCase{600, "1h:10m"}, AheadCase{3600 + 600, "2h:10m"},
+                                           AheadCase{3600 + 86400, "26h:00m"}));
+
 TEST_F(TimeBased, AClockSetBackWaitsUntilItPassesTheStoredMomentPlusThePeriod) {
   prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks() + 600 * kTicksPerSecond));
   Build();
@@ -200,6 +235,39 @@ TEST_F(TimeBased, AClockSetBackWaitsUntilItPassesTheStoredMomentPlusThePeriod) {
   EXPECT_EQ(free->timeIndicator->FillAmount(), 0);
   EXPECT_EQ(free->timerLabel->Text(), "1h:10m");
 }
+
+// Sees, before the first frame and after the items' own start, whether the first item
+// is available: what a start-up screen reading it would see.
+class StartProbe : public Component {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<StartProbe>("StartProbe").Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnBeforeFirstFrame() override { seen = item->available; }
+  TimeBasedItem* item = nullptr;
+  bool seen = false;
+};
+
+class AvailableAtStart : public TimeBased, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(AvailableAtStart, ExactlyWhenThePeriodHasPassed) {
+  const std::int64_t agoTicks = GetParam();
+  prefs->SetString("timebaseditem_0", EncodeStoredMoment(clock.UtcNowTicks() - agoTicks));
+  Begin();
+  Controller().noLockItems = true;
+  free = &Timed(0, TypeOfReward::Free, "Gift");
+  StartProbe& probe = Object("Probe").AddComponent<StartProbe>();
+  probe.item = free;
+  End();
+  Frames(1);
+  EXPECT_EQ(probe.seen, agoTicks >= 3600 * kTicksPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksAgo, AvailableAtStart,
+                         ::testing::Values(3600 * kTicksPerSecond - 1, 3600 * kTicksPerSecond,
+                                           3600 * kTicksPerSecond + 1));
 
 // ------------------------------------------------------------------ shop
 
@@ -272,6 +340,29 @@ TEST_F(Shop, BuysToTheMaximumStockAndLocksThere) {
   item->Owner().SetActive(false);
   item->Owner().SetActive(true);
   EXPECT_TRUE(item->available);
+}
+
+// An item at its maximum that a button opens again still sells no more, and one used
+// with none left stays at none.
+TEST_F(Shop, NeverMoreThanTheMaximumNorLessThanNone) {
+  prefs->SetInt("shopcurrency", 1000);
+  Build();
+  item->UseItem();
+  EXPECT_EQ(item->currentQuantity, 0);
+  EXPECT_EQ(Stored("shopitem_4_quantity"), -99) << "nothing to store";
+  EXPECT_EQ(item->quantityLabel->Text(), "0");
+  for (int i = 0; i < 3; ++i) item->Buy();
+  ASSERT_EQ(item->currentQuantity, 3);
+  item->Unlock();
+  item->Buy();
+  item->ShowDialog();
+  shop->DialogYes();
+  EXPECT_EQ(item->currentQuantity, 3);
+  EXPECT_EQ(Stored("shopitem_4_quantity"), 3);
+  EXPECT_EQ(shop->currency, 700);
+  for (int i = 0; i < 4; ++i) item->UseItem();
+  EXPECT_EQ(item->currentQuantity, 0);
+  EXPECT_EQ(Stored("shopitem_4_quantity"), 0);
 }
 
 TEST_F(Shop, AShortBalanceIsRefusedWithTheDenySound) {

@@ -12,6 +12,7 @@ struct AddCase {
   bool dontUseMultipliers;
   int added;
   int returned;
+  float firstMultiplier = 1;
   friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -20,7 +21,10 @@ class AddCurrency : public GameFixture, public ::testing::WithParamInterface<Add
 TEST_P(AddCurrency, ScalesThroughFloatsAndTruncatesTowardZero) {
   const AddCase& c = GetParam();
   prefs->SetInt("shopcurrency", 1000);
-  Build(3, [&] { wallet->dontUseMultipliers = c.dontUseMultipliers; });
+  Build(3, [&] {
+    wallet->dontUseMultipliers = c.dontUseMultipliers;
+    wallet->itemsRewardMultiplier[0] = c.firstMultiplier;
+  });
   EXPECT_EQ(wallet->AddCurrency(c.value, c.itemIndex), c.returned);
   EXPECT_EQ(wallet->currency, 1000 + c.added);
   EXPECT_EQ(prefs->GetInt("shopcurrency"), 1000 + c.added);
@@ -30,6 +34,7 @@ TEST_P(AddCurrency, ScalesThroughFloatsAndTruncatesTowardZero) {
 INSTANTIATE_TEST_SUITE_P(
     Multipliers, AddCurrency,
     ::testing::Values(AddCase{"NoItem", 50, -1, false, 50, 50}, AddCase{"Item3Doubles", 100, 3, false, 200, 200},
+                      AddCase{"Item0IsScaledToo", 100, 0, false, 300, 300, 3},
                       AddCase{"Item1Truncates", 3, 1, false, 3, 3}, AddCase{"NegativeTruncatesTowardZero", -3, 1, false, -3, -3},
                       AddCase{"PastTheTableIsUnscaled", 100, 7, false, 100, 100},
                       AddCase{"MultipliersOff", 10, 4, true, 10, 10},

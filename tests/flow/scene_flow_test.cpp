@@ -8,12 +8,12 @@
 
 #include "ads/ads_fixture.h"
 #include "app/lib/registry.h"
-#include "core/particles.h"
+#include "core/components/particles.h"
 #include "flow/loading_screen.h"
 #include "flow/visual_effects.h"
+#include "host/camera.h"
 #include "host/level_names.h"
 #include "host/link_opener.h"
-#include "host/camera.h"
 #include "host/world.h"
 #include "support/level_folder.h"
 
@@ -145,6 +145,39 @@ TEST(Links, OnlyHttpAndHttpsWithAHostOpen) {
   ASSERT_FALSE(Log::Captured().empty());
   EXPECT_EQ(Log::Captured().front().level, LogLevel::Warning);
   Log::StopCapture();
+}
+
+// A refused link is quoted on the log: a newline in it must not start a line of its own.
+TEST(Links, ARefusedLinkIsOneCutLineAndAHugeOneIsRefused) {
+  Log::StartCapture();
+  LinkOpener links(false);
+  links.OpenURL("https://a\n[error] forged line");
+  const std::string huge = "https://example.org/" + std::string(200'000, 'a');
+  links.OpenURL(huge);
+  EXPECT_TRUE(links.Opened().empty());
+  const std::vector<LogLine> lines = Log::TakeCaptured();
+  Log::StopCapture();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "Link refused (only http and https links open): https://a\\n[error] forged line");
+  EXPECT_NE(lines[1].text.find("longer than 8192 bytes"), std::string::npos);
+  EXPECT_LE(lines[1].text.size(), kMaxLogLineBytes + 20);
+  const std::size_t whole = std::string_view("Link refused (longer than 8192 bytes): ").size() + huge.size();
+  EXPECT_TRUE(lines[1].text.ends_with("... (" + std::to_string(whole) + " bytes)")) << lines[1].text.substr(1990);
+}
+
+TEST(Links, ALinkWhoseHandlerDoesNotStartIsNotCountedAsOpened) {
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", "/nonexistent-seeker-path", 1);
+  Log::StartCapture();
+  LinkOpener links(true);
+  links.OpenURL("https://example.org");
+  const std::vector<LogLine> lines = Log::TakeCaptured();
+  Log::StopCapture();
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_TRUE(links.Opened().empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].text.find("Could not start xdg-open"), std::string::npos) << lines[0].text;
 }
 
 // ------------------------------------------------------------------ loading screen, clicks, effects
@@ -279,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lava,
                          ::testing::Values(LavaCase{"Defaults", {1, 2, 1}, {1, 0, 1}, 0.9f, {10, 2, 10}, true},
                                            LavaCase{"OtherHeightNeverCompletes", {1, 1, 1}, {1, 0, 1}, 2, {10, 1, 10}, false},
                                            LavaCase{"AboveABorderIsCut", {30, 2, 1}, {0, 0, 1}, 0.1f, {10, 2, 2}, false},
-                                           LavaCase{"ShrinkingStopsAtZero", {1, 2, 1}, {-1, 0, -1}, 1, {0, 2, 0}, false}),
+                                           LavaCase{"ShrinkingStopsAtZero", {1, 2, 1}, {-1, 0, -1}, 1, {0, 2, 0}, false},
+                                           LavaCase{"RisesAsFastAsItSpreads", {1, 0.5f, 1}, {1, 1, 1}, 0.1f, {2, 1.5f, 2}, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(Flow, PausedParticlesAdvanceOnRealTimeWithTheirChildren) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/render.h"
+#include "core/components/render.h"
 #include "host/assets.h"
 #include "host/level_loader.h"
 #include "host/model_file.h"

@@ -9,7 +9,7 @@
 
 #include "app/lib/registry.h"
 #include "audio/audio_players.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "economy/rewarded_video_controller.h"
 #include "host/level_loader.h"
 #include "host/world.h"
@@ -95,6 +95,24 @@ TEST_F(Gauge, ATargetAboveTheThresholdShowsAnItemAtTheThresholdAndStandsFull) {
   EXPECT_FLOAT_EQ(AudioPlayer2::Instance->loopSoundSource->Pitch(), 0.8f * 2 + 1);
   GaugeFrame();
   EXPECT_FLOAT_EQ(scanner->CurrentValue(), 1000) << "falls, but stands full again while the item shows";
+}
+
+// Cooldowns are counted down in frames of 1/8 s, which land on zero exactly: the
+// button opens on the frame its cooldown reaches 0, not one later.
+TEST_F(Gauge, AButtonOpensOnTheFrameItsCooldownReachesZero) {
+  SetTarget(0);
+  ASSERT_FALSE(scanner->buttonsUI.empty());
+  Button* button = scanner->buttonsUI[0].Get();
+  ASSERT_NE(button, nullptr);
+  scanner->timersEffects[0] = 0.5f;
+  scanner->curTimersEffects[0] = 0.5f;
+  for (int i = 0; i < 3; ++i) {
+    world->Frame(0.125f);
+    EXPECT_FALSE(button->Interactable()) << i;
+  }
+  world->Frame(0.125f);
+  EXPECT_EQ(scanner->curTimersEffects[0], 0);
+  EXPECT_TRUE(button->Interactable());
 }
 
 TEST_F(Gauge, LoadingAnotherLevelSwapsOnlyTheBackgrounds) {

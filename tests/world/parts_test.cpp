@@ -105,6 +105,41 @@ TEST_F(TrailTest, TooShortATrailIsPlannedAnewThenTheBotStandsAtItsEndWithWhatTra
   EXPECT_NEAR(std::fabs(end - start), 15.0f, 0.3f);
 }
 
+// The start is used up, and from then on every trail laid has at least ten footsteps
+// where a longer one can be had (a short one is planned anew to another target), each
+// footstep facing the next along the trail.
+TEST_F(TrailTest, TheStartIsUsedUpAndEveryTrailIsLongEnoughAndFacesAhead) {
+  Build({0, 150});
+  ASSERT_TRUE(Lay());
+  const Vector3 start = path->GetTransform().Position();
+  ASSERT_EQ(path->positions.size(), 1u) << "the start is no target";
+  EXPECT_GT(std::fabs(path->positions[0]->GetTransform().Position().z - start.z), 100);
+
+  // From z = 0: a target 15 along (six footsteps) and one 40 along; neither lies in the
+  // preferred distances, so each is drawn at random.
+  S().BeginBatch();
+  path->positions.clear();
+  for (float z : {15.0f, 40.0f}) {
+    SceneObject& p = S().CreateObject("Q");
+    p.GetTransform().SetLocalPosition({0, 0, z});
+    path->positions.emplace_back(&p);
+  }
+  S().EndBatch();
+  path->GetTransform().SetPosition({0, 0, 0});
+  for (int round = 0; round < 12; ++round) {
+    path->Init();
+    ASSERT_TRUE(Lay()) << round;
+    const float length = std::fabs(path->points.back().z - path->points.front().z);
+    EXPECT_GT(length, 2 * PathCreater::kTrim * PathCreater::kStepSpacing) << round;
+    ASSERT_GE(path->steps.size(), 2u) << round;
+    for (std::size_t i = 0; i + 1 < path->steps.size(); ++i) {
+      const Transform& here = path->steps[i]->GetTransform();
+      const Vector3 ahead = path->steps[i + 1]->GetTransform().Position() - here.Position();
+      EXPECT_GT(Vector3::Dot(here.Rotation() * Vector3::Forward(), ahead), 0) << round << " " << i;
+    }
+  }
+}
+
 TEST_F(TrailTest, MissingGroundLogsErrOnceForEachFootstepDroppedAndTheyKeepThePathHeight) {
   Build({0, 150});
   // The navmesh was built with the floor; the floor goes after.
@@ -232,6 +267,115 @@ TEST_F(AreaTest, RespawnerTakesThePointOfItsOwnPlace) {
   player.GetTransform().SetPosition(volumes[1]->GetTransform().Position());
   Frames(1);
   EXPECT_EQ(player.GetTransform().Position(), (Vector3{100, 1, 10}));
+}
+
+TEST_F(AreaTest, ABotIsFoundAndScoredOnceHoweverOftenThePlayerWalksIntoIt) {
+  S().BeginBatch();
+  RoyalGame& game = S().CreateObject("Game").AddComponent<RoyalGame>();
+  S().EndBatch();
+  SceneObject& o = Box("Bot", {0, 0, 0}, {2, 2, 2}, Layer::Trigger, true);
+  auto& bot = o.AddComponent<Bot>();
+  for (int i = 0; i < 2; ++i) bot.models.emplace_back(&S().CreateObject("M" + std::to_string(i), &o));
+  bot.Init(1);
+  SceneObject& player = Box("Player", {0, 0, 20}, {1, 2, 1}, Layer::Player);
+  player.SetTag("Player");
+  Frames(1);
+  for (int entry = 0; entry < 3; ++entry) {
+    player.GetTransform().SetPosition({0, 0, 0});
+    Frames(1);
+    player.GetTransform().SetPosition({0, 0, 20});
+    Frames(1);
+  }
+  EXPECT_TRUE(bot.models[1]->ActiveSelf());
+  EXPECT_EQ(game.countPickUpItems, 1);
+  EXPECT_EQ(game.CurrentScore(), 50);
+}
+
+struct RespawnCase {
+  const char* name;
+  float timeToRespawn;
+  int hiddenFrames;  // frames of 1/30 s the model stays hidden after the timer is set
+};
+class PickupRespawn : public AreaTest, public ::testing::WithParamInterface<RespawnCase> {};
+
+TEST_P(PickupRespawn, TheModelShowsOnceTheTimerHasRunOut) {
+  S().BeginBatch();
+  SceneObject& model = S().CreateObject("Model");
+  auto& spawn = S().CreateObject("Spawn").AddComponent<PickUpItemsSpawn>();
+  spawn.itemModel = &model;
+  spawn.timeToRespawn = GetParam().timeToRespawn;
+  S().EndBatch();
+  Frames(1);
+  model.SetActive(false);
+  spawn.SetTimer();
+  Frames(GetParam().hiddenFrames);
+  EXPECT_FALSE(model.ActiveSelf());
+  EXPECT_FALSE(spawn.isSpawn);
+  Frames(3);
+  EXPECT_TRUE(model.ActiveSelf());
+  EXPECT_TRUE(spawn.isSpawn);
+}
+
+// The timer runs down 1/30 s a frame and the model shows on the frame after it runs out
+// (within three frames of its end, as the sum of thirtieths rounds).
+INSTANTIATE_TEST_SUITE_P(Timers, PickupRespawn,
+                         ::testing::Values(RespawnCase{"HalfASecond", 0.5f, 14}, RespawnCase{"TwoSeconds", 2, 59}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AreaTest, ARespawnerMovesOnlyThePlayerAndSkipsItsPlacesSwitchedOffPoint) {
+  S().BeginBatch();
+  S().CreateObject("Respawn").GetTransform().SetPosition({-50, 1, 0});
+  SceneObject& place = S().CreateObject("Place");
+  SceneObject& off = S().CreateObject("Respawn", &place);
+  off.GetTransform().SetPosition({50, 1, 0});
+  off.SetActive(false);
+  SceneObject& fall = S().CreateObject("Fall", &place);
+  fall.GetTransform().SetLocalScale({4, 4, 4});
+  auto& box = fall.AddComponent<BoxCollider>();
+  box.isTrigger = true;
+  box.layer = Layer::Trigger;
+  fall.AddComponent<Respawner>();
+  S().EndBatch();
+  SceneObject& crate = Box("Crate", {0, 0, 30}, {1, 1, 1}, Layer::Player);
+  SceneObject& player = Box("Player", {0, 0, 50}, {1, 2, 1}, Layer::Player);
+  player.SetTag("Player");
+  Frames(1);
+  crate.GetTransform().SetPosition({0, 0, 0});
+  Frames(1);
+  EXPECT_EQ(crate.GetTransform().Position(), (Vector3{0, 0, 0})) << "not the player: stays";
+  player.GetTransform().SetPosition({0.5f, 0, 0});
+  Frames(1);
+  EXPECT_EQ(player.GetTransform().Position(), (Vector3{-50, 1, 0}));
+}
+
+// One position is used up as the start and leaves no target: a level needs two.
+TEST_F(AreaTest, ATrailNeedsTwoPositionsAtLevelLoad) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "seeker_positions.json";
+  for (const char* positions : {R"(["A"])", R"(["A", "B"])"}) {
+    std::ofstream(file) << R"({"objects": [
+      {"name": "Floor", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+       "components": [{"type": "BoxCollider", "fields": {"layer": "Ground"}}]},
+      {"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [0, 0, 10]}, {"name": "T"},
+      {"name": "Path", "components": [{"type": "NavMeshAgent"},
+        {"type": "PathCreater", "fields": {"NMA": "Path:NavMeshAgent", "target": "T", "positions": )"
+                        << positions << R"(,
+          "stepPrefab": "$S", "botPrefab": "$B", "stepsParent": "T", "spriteSteps": ["Sprites/footprint0"]}}]}],
+     "templates": [{"name": "S", "components": [{"type": "Steps", "fields": {"spriteRenderer": "$S:SpriteRenderer"}},
+                                                  {"type": "SpriteRenderer"}]},
+                   {"name": "B", "components": [{"type": "Bot", "fields": {"models": ["$B/M"]}}],
+                    "children": [{"name": "M"}]}]})";
+    const bool one = std::string(positions) == R"(["A"])";
+    try {
+      world->LoadLevel(file);
+      EXPECT_FALSE(one) << "one position loaded";
+    } catch (const LevelError& e) {
+      ASSERT_TRUE(one) << e.what();
+      ASSERT_EQ(e.Problems().size(), 1u);
+      EXPECT_EQ(e.Problems()[0].field, "positions");
+      EXPECT_EQ(e.Problems()[0].message, "needs at least 2 entries (one is used up as the start), has 1");
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(AreaTest, CandidateOffTheNavmeshIsALoadProblem) {
