@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/web/web_game.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/devices.h"
+#include "core/services/camera.h"
 
 namespace seeker::web {
 

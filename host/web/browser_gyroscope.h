@@ -4,7 +4,7 @@
 // without a gyroscope by orientation events without values, or by none at all;
 // one that wants a gesture before it reports (iOS) is taken to have one.
 
-#include "core/devices.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker::web {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/link_opener.h"
 
 // clang-format off

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/level_flow.h"
+#include "core/services/link_opener.h"
 
 namespace seeker::web {
 

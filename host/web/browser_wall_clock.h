@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/clock.h"
+#include "core/kernel/clock.h"
+#include "core/services/wall_clock.h"
 
 namespace seeker::web {
 

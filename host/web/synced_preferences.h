@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/services.h"
+#include "core/services/preferences.h"
 
 namespace seeker::web {
 

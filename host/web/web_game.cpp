@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/log.h"
-#include "core/reflect.h"
-#include "core/scene.h"
+#include "core/kernel/log.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
 #include "host/desktop/front_end.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/reflect.h"
+#include "core/kernel/reflect.h"
 
 namespace seeker::web {
 
