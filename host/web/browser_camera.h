@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker::web {
 

@@ -4,6 +4,8 @@
 // without a gyroscope by orientation events without values, or by none at all;
 // one that wants a gesture before it reports (iOS) is taken to have one.
 
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
 #include "core/services/gyroscope.h"
 
 namespace seeker::web {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services/level_loading.h"
 #include "core/services/link_opener.h"
 
 namespace seeker::web {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/services/device_state.h"
 #include "core/services/preferences.h"
 
 namespace seeker::web {
