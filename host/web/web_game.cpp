@@ -88,7 +88,6 @@ int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options)
   desktop::DesktopOptions windowOptions;
   // The page's frames pace the game; the canvas's size is the page's (SDL follows it).
   windowOptions.vsync = false;
-  windowOptions.fontFile = options.fontFile;
   std::string error;
   g->window = desktop::DesktopFrontEnd::Open(windowOptions, error);
   if (!g->window) {

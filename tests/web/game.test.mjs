@@ -13,7 +13,7 @@ import { exists, phonePage, start, tap, touch } from './browser.mjs';
 import { changedShare, decodePng, near, pixel, writeTwoColourY4m } from './pictures.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web');
+const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web', 'web');
 const kScale = 1.5;
 const kBanner = [250, 204, 51];
 const kButton = [41, 115, 217];
