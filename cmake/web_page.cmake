@@ -7,7 +7,7 @@
 set(SEEKER_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/web)
 set(SEEKER_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 add_executable(seeker_page ${PROJECT_SOURCE_DIR}/app/web_main.cpp)
-target_link_libraries(seeker_page PRIVATE seeker_app)
+target_link_libraries(seeker_page PRIVATE seeker_app seeker_desktop)
 set_target_properties(seeker_page PROPERTIES OUTPUT_NAME seeker SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${SEEKER_WEB_PAGE_DIR})
 target_link_options(seeker_page PRIVATE

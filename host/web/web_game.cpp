@@ -51,7 +51,7 @@ WebGame* game = nullptr;
 
 std::filesystem::path LevelFile(const WebGameOptions& options) {
   const std::filesystem::path root = options.dataRoot;
-  if (options.level.empty()) return root / "levels" / "spine.json";
+  if (options.level.empty()) return root / "levels" / "menu.json";
   std::filesystem::path p = options.level;
   if (p.extension().empty() && p.parent_path().empty()) return root / "levels" / (options.level + ".json");
   return p.is_absolute() ? p : root / p;

@@ -15,7 +15,7 @@ namespace seeker::web {
 struct WebGameOptions {
   /// Folder of the packaged data file holding levels/ and assets/.
   std::string dataRoot = "/seeker";
-  /// A level file, or the name of one in levels/; empty: the first shipped level.
+  /// A level file, or the name of one in levels/; empty: the main menu, as `seeker play`.
   std::string level;
   std::uint64_t seed = 1;
   bool mute = false;
