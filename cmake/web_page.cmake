@@ -27,3 +27,11 @@ add_custom_command(TARGET seeker_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/host/web/index.html
     ${SEEKER_WEB_PAGE_DIR}/index.html
   VERBATIM)
+
+# The browser tests (tests/web/): the page in headless Chromium, driven through puppeteer-core
+# (installed from tests/web/package-lock.json; no browser is downloaded). One test of the web
+# build's suite, so `make test-web` runs it.
+add_test(NAME browser
+  COMMAND sh -c "npm ci --no-audit --no-fund --loglevel=error && node --test --test-concurrency=1"
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(browser PROPERTIES ENVIRONMENT "SEEKER_WEB_DIR=${SEEKER_WEB_PAGE_DIR}" TIMEOUT 900)
