@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 

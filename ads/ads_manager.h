@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/callback.h"
-#include "core/program_state.h"
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/kernel/callback.h"
+#include "core/kernel/program_state.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 
 namespace seeker {
 

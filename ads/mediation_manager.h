@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "ads/mediation_client.h"
-#include "core/routine.h"
-#include "core/slot.h"
+#include "core/kernel/routine.h"
+#include "core/kernel/slot.h"
+#include "core/services/mediation_client.h"
 
 namespace seeker {
 

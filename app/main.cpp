@@ -16,7 +16,7 @@
 #include "app/lib/demo.h"
 #include "app/lib/play.h"
 #include "app/lib/scenario.h"
-#include "app/lib/scenario_window.h"
+#include "app/window_loader.h"
 #include "host/preferences.h"
 
 namespace {
@@ -164,7 +164,7 @@ int Run(const CommandLine& cl) {
     std::unique_ptr<seeker::ScenarioFrontEnd> window;
     if (cl.window) {
       std::string error;
-      window = seeker::OpenWindowScenarioFrontEnd(error);
+      window = seeker::OpenWindowModuleScenarioFrontEnd(error);
       if (!window) {
         std::cerr << "seeker: run --window: no GL context, so the window scenario cannot run: " << error << "\n";
         return 1;
@@ -184,7 +184,7 @@ int Run(const CommandLine& cl) {
     options.width = cl.width;
     options.height = cl.height;
     options.frames = cl.frames;
-    return seeker::RunPlay(options, std::cout, std::cerr);
+    return seeker::RunPlayInWindowModule(options, std::cout, std::cerr);
   }
   if (command == "demo") {
     if (cl.words.size() != 1) return UsageError("demo takes no arguments");

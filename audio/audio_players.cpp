@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
+#include "core/services/asset_store.h"
 
 namespace seeker {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audio.h"
-#include "core/reflect.h"
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/components/audio_source.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -11,8 +11,8 @@
 
 #include "app/lib/registry.h"
 #include "audio/audio_players.h"
-#include "core/log.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
 #include "host/assets.h"
 #include "host/world.h"
 

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "tests/support/running_spine.h"
 
 namespace seeker {

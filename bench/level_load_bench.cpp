@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "tests/support/running_menu.h"
 
 namespace seeker {

@@ -1,5 +1,6 @@
-// A whole `seeker run` of a trivial scenario (the shipped level, one frame),
-// against starting a C++ hello-world process, alternating in the same run.
+// A whole `seeker run` of a trivial scenario, against starting a C++ hello-world process,
+// alternating in the same run: with no level (the cost of the process itself: no window,
+// GL, camera or sound library is mapped), and with the shipped level (its navmesh baked).
 
 #include <benchmark/benchmark.h>
 
@@ -38,10 +39,10 @@ double Run(std::vector<std::string> argv) {
   return ran ? seconds : -1;
 }
 
-void BM_SeekerRunTrivialScenario(benchmark::State& state) {
+void SeekerRunAgainstHello(benchmark::State& state, const char* scenarioFile) {
   const std::string seeker = std::string(SEEKER_BUILD_DIR) + "/app/seeker";
   const std::string hello = std::string(SEEKER_BUILD_DIR) + "/bench/seeker_hello";
-  const std::string scenario = std::string(SEEKER_SOURCE_DIR) + "/bench/trivial.scenario";
+  const std::string scenario = std::string(SEEKER_SOURCE_DIR) + "/bench/" + scenarioFile;
   double run = 0, start = 0;
   for (auto _ : state) {
     double h = Run({hello});
@@ -57,6 +58,10 @@ void BM_SeekerRunTrivialScenario(benchmark::State& state) {
   state.counters["hello_us"] = start * 1e6 / static_cast<double>(state.iterations());
   state.counters["x_hello"] = run / start;
 }
+
+void BM_SeekerRunWithoutLevel(benchmark::State& state) { SeekerRunAgainstHello(state, "bare.scenario"); }
+void BM_SeekerRunTrivialScenario(benchmark::State& state) { SeekerRunAgainstHello(state, "trivial.scenario"); }
+BENCHMARK(BM_SeekerRunWithoutLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SeekerRunTrivialScenario)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

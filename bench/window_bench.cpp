@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "core/log.h"
-#include "core/render.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
 #include "host/desktop/front_end.h"
 #include "search/royal_select.h"
 #include "tests/support/running_spine.h"

@@ -77,3 +77,11 @@ set(SEEKER_WEB_SKIPPED_TESTS
   tests/economy/purchase_crash_test.cpp)
 # Tests that name what Linux says about a V4L2 device path.
 set(SEEKER_WEB_TEST_FILTER_host "-Paths/V4l2Failures.*")
+
+# tinygltf: Debian ships it compiled for the machine; here its header's implementation is
+# compiled once, in its own library, on the stb above.
+configure_file(/usr/include/tiny_gltf.h ${PROJECT_BINARY_DIR}/tinygltf/tiny_gltf.h COPYONLY)
+add_library(seeker_tinygltf STATIC ${PROJECT_SOURCE_DIR}/cmake/tinygltf_implementation.cpp)
+target_include_directories(seeker_tinygltf SYSTEM PUBLIC ${PROJECT_BINARY_DIR}/tinygltf ${web_include}/stb ${web_include})
+target_compile_options(seeker_tinygltf PRIVATE -Wno-everything)
+add_library(TinyGLTF::TinyGLTF ALIAS seeker_tinygltf)

@@ -1,6 +1,6 @@
 #include "controls/game_settings.h"
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/reflect.h"
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -1,9 +1,11 @@
 #include "controls/gyro_checker.h"
 
 #include "controls/gyro_controller.h"
-#include "core/devices.h"
-#include "core/physics.h"
-#include "core/ui.h"
+#include "core/components/physics.h"
+#include "core/components/ui.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 #include "search/royal_game.h"
 
 namespace seeker {

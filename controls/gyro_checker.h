@@ -3,8 +3,8 @@
 // phone (the gyroscope camera controller) or by touch. On a device without a
 // gyroscope the gyroscope choice is shut and a notice shows.
 
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "core/overlay.h"
-#include "core/services.h"
+#include "core/services/device_state.h"
+#include "core/services/overlay.h"
+#include "core/services/preferences.h"
 
 namespace seeker {
 

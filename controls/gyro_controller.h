@@ -5,10 +5,12 @@
 // object eases toward it every frame. A debug overlay shows the values and
 // offers recalibration buttons.
 
-#include "core/devices.h"
-#include "core/math.h"
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/kernel/math.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker {
 

@@ -1,9 +1,10 @@
 #include "economy/lock_item.h"
 
 #include "ads/ads_manager.h"
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 
 namespace seeker {
 

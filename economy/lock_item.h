@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/callback.h"
-#include "core/scene.h"
+#include "core/kernel/callback.h"
+#include "core/kernel/scene.h"
 #include "economy/rewarded_video_controller.h"
 
 namespace seeker {

@@ -6,9 +6,10 @@
 #include <limits>
 
 #include "ads/ads_manager.h"
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "economy/lock_item.h"
 #include "economy/shop_controller.h"
 #include "economy/time_based_item.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/audio.h"
-#include "core/callback.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/ui.h"
+#include "core/components/audio_source.h"
+#include "core/components/ui.h"
+#include "core/kernel/callback.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/shop_item.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "core/audio.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/ui.h"
+#include "core/components/audio_source.h"
+#include "core/components/ui.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

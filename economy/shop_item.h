@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/scene.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/scene.h"
 #include "economy/shop_controller.h"
 
 namespace seeker {

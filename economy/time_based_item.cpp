@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "ads/ads_manager.h"
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
-#include "core/stored_moment.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/kernel/stored_moment.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
+#include "core/services/wall_clock.h"
 
 namespace seeker {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.h"
-#include "core/scene.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/scene.h"
+#include "core/services/wall_clock.h"
 #include "economy/rewarded_video_controller.h"
 
 namespace seeker {

@@ -1,8 +1,9 @@
 #include "flow/loading_screen.h"
 
 #include "ads/ads_manager.h"
-#include "core/level_flow.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
+#include "core/services/level_loading.h"
+#include "core/services/link_opener.h"
 
 namespace seeker {
 

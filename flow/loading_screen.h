@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/routine.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/routine.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -3,10 +3,10 @@
 // its texture while it grows to a full size, and particles that keep moving
 // while the game is paused.
 
-#include "core/math.h"
-#include "core/particles.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/particles.h"
+#include "core/components/render.h"
+#include "core/kernel/math.h"
+#include "core/kernel/scene.h"
 
 namespace seeker {
 

@@ -7,9 +7,9 @@
 
 #include "app/lib/registry.h"
 #include "app/lib/scenario.h"
-#include "core/clock.h"
-#include "core/log.h"
-#include "core/stored_moment.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/log.h"
+#include "core/kernel/stored_moment.h"
 #include "economy/time_based_item.h"
 #include "host/level_loader.h"
 #include "host/wall_clock.h"

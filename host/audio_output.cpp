@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/assets.h"
 
 namespace seeker {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/audio.h"
+#include "core/components/audio_source.h"
 
 namespace seeker {
 

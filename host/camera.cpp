@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 

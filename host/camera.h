@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/devices.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker {
 

@@ -2,7 +2,9 @@
 // The gyroscope headless: a scripted attitude source. Present or not, its
 // attitude set at once or turned about an axis at a rate as frames pass.
 
-#include "core/devices.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker {
 

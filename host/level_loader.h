@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audio.h"
-#include "core/reflect.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/services/asset_store.h"
 
 namespace seeker {
 

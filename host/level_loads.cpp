@@ -3,8 +3,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/host.h"
-#include "core/log.h"
+#include "core/kernel/host.h"
+#include "core/kernel/log.h"
+#include "core/services/asset_store.h"
 #include "host/level_names.h"
 
 namespace seeker {

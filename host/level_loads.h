@@ -19,10 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audio.h"
-#include "core/level_flow.h"
-#include "core/reflect.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/services/asset_store.h"
+#include "core/services/level_loading.h"
+#include "core/services/link_opener.h"
 #include "host/level_loader.h"
 #include "host/navigation.h"
 

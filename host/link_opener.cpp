@@ -1,15 +1,19 @@
 #include "host/link_opener.h"
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace seeker {
 
@@ -44,8 +48,8 @@ void LinkOpener::OpenURL(std::string_view url) {
     return;
   }
 #ifdef __EMSCRIPTEN__
-  // The browser has no link handler to start: the page opens links (host/web).
-  opened_.emplace_back(url);
+  // A browser opens links through its own opener (host/web/); here there is nothing to start.
+  Log::Warning("No link handler here to open a link");
 #else
   std::string link(url);
   char program[] = "xdg-open";

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/level_flow.h"
+#include "core/services/level_loading.h"
+#include "core/services/link_opener.h"
 
 namespace seeker {
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <thread>
 
-#include "core/log.h"
-#include "core/physics.h"
-#include "core/scene.h"
+#include "core/components/physics.h"
+#include "core/kernel/log.h"
+#include "core/kernel/scene.h"
 #include "host/shapes.h"
 
 namespace seeker {

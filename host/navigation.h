@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation.h"
-#include "core/object.h"
+#include "core/components/navigation.h"
+#include "core/kernel/object.h"
 #include "host/shapes.h"
 
 namespace seeker {

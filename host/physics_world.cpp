@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/render.h"
+#include "core/kernel/scene.h"
 #include "host/shapes.h"
 
 namespace seeker {
@@ -32,8 +32,20 @@ struct PhysicsWorld::Body {
   bool moved = false;
 };
 
+namespace {
+// With no pair caches, manifolds and collision algorithms live only for the length
+// of one contact test, a few at a time: small pools, not Bullet's 4,096 of each
+// (megabytes written at every start). A test that needs more takes them from the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{SmallPools()};
   btCollisionDispatcher dispatcher{&configuration};
   // Queries walk the trees themselves (ray tests, sweeps, contact tests): no pair
   // cache to keep up as colliders move, come and go.

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/object.h"
-#include "core/physics.h"
+#include "core/components/physics.h"
+#include "core/kernel/object.h"
 
 namespace seeker {
 

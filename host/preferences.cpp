@@ -14,7 +14,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/regular_file.h"
 
 namespace seeker {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/services.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 
 namespace seeker {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/overlay.h"
+#include "core/services/overlay.h"
 
 namespace seeker {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/math.h"
-#include "core/physics.h"
-#include "core/render.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/kernel/math.h"
 
 namespace seeker {
 

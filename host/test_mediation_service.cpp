@@ -6,7 +6,7 @@
 #include <sstream>
 #include <utility>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/regular_file.h"
 
 namespace seeker {

@@ -55,7 +55,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/mediation_client.h"
+#include "core/services/mediation_client.h"
 
 namespace seeker {
 

@@ -3,6 +3,7 @@
 // on a camera that has gone quiet, and a device that goes away ends the capture
 // with a reason instead of a crash or a hang.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <type_traits>
 
 #include "host/camera.h"
 
@@ -21,10 +24,50 @@ namespace seeker {
 
 namespace {
 
+// libv4l2 (and the converters and codecs it brings) is opened with the first camera
+// opened: a run that opens none never maps it.
+struct V4l2Api {
+  decltype(&::v4l2_fd_open) fdOpen = nullptr;
+  decltype(&::v4l2_ioctl) ioctl = nullptr;
+  decltype(&::v4l2_read) read = nullptr;
+  decltype(&::v4l2_close) close = nullptr;
+};
+
+// The library's functions, or null (with the reason) when it does not load.
+const V4l2Api* LoadV4l2(std::string& why) {
+  static V4l2Api api;
+  static std::string failure;
+  static const bool loaded = [] {
+    constexpr const char* kLibrary = "libv4l2.so.0";
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = dlerror();
+      failure = std::string("the camera library ") + kLibrary + " does not load" +
+                (reason ? std::string(" (") + reason + ")" : std::string());
+      return false;
+    }
+    const auto find = [library](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      if (!function) failure = std::string("the camera library ") + kLibrary + " has no " + name;
+      return function != nullptr;
+    };
+    return find(api.fdOpen, "v4l2_fd_open") && find(api.ioctl, "v4l2_ioctl") && find(api.read, "v4l2_read") &&
+           find(api.close, "v4l2_close");
+  }();
+  if (!loaded) why = failure;
+  return loaded ? &api : nullptr;
+}
+
+// Only on a descriptor that v4l2_fd_open took, so the library is loaded.
+const V4l2Api& V4l2() {
+  std::string unused;
+  return *LoadV4l2(unused);
+}
+
 int Ioctl(int fd, unsigned long request, void* arg) {
   int r;
   do {
-    r = v4l2_ioctl(fd, request, arg);
+    r = V4l2().ioctl(fd, request, arg);
   } while (r == -1 && errno == EINTR);
   return r;
 }
@@ -69,7 +112,12 @@ class V4l2Source : public CaptureSource {
       ::close(fd);
       return false;
     }
-    fd_ = v4l2_fd_open(fd, 0);
+    const V4l2Api* api = LoadV4l2(error);
+    if (!api) {
+      ::close(fd);
+      return false;
+    }
+    fd_ = api->fdOpen(fd, 0);
     if (fd_ < 0) {
       error = OpenError(path_, errno);
       ::close(fd);
@@ -125,7 +173,7 @@ class V4l2Source : public CaptureSource {
       error = OpenError(path_, errno);
       return Result::Lost;
     }
-    ssize_t n = v4l2_read(fd_, rgb_.data(), rgb_.size());
+    ssize_t n = V4l2().read(fd_, rgb_.data(), rgb_.size());
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) return Result::Timeout;
       error = OpenError(path_, errno);
@@ -148,7 +196,7 @@ class V4l2Source : public CaptureSource {
   }
 
   void Close() override {
-    if (fd_ >= 0) v4l2_close(fd_);
+    if (fd_ >= 0) V4l2().close(fd_);
     fd_ = -1;
   }
 

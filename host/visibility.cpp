@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/scene.h"
+#include "core/kernel/scene.h"
+#include "core/services/camera_set.h"
 
 namespace seeker {
 

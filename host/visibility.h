@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "core/object.h"
-#include "core/render.h"
+#include "core/components/render.h"
+#include "core/kernel/object.h"
+#include "core/services/camera_set.h"
+#include "core/services/visibility.h"
 
 namespace seeker {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.h"
+#include "core/kernel/clock.h"
+#include "core/services/wall_clock.h"
 #include "host/time_zone.h"
 
 namespace seeker {

@@ -2,8 +2,13 @@
 
 #include <cmath>
 
-#include "core/log.h"
-#include "core/program_state.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/services/asset_store.h"
+#include "core/services/camera_set.h"
+#include "core/services/render_settings.h"
+#include "core/services/visibility.h"
+#include "core/services/wall_clock.h"
 #include "host/assets.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
@@ -86,6 +91,7 @@ void World::LoadLevel(const std::filesystem::path& file) {
 void World::ResetLevelState() {
   // The camera feeds of the level that is gone stop and let go of their devices.
   camera_->ReleaseAll();
+  if (options_.levelReset) options_.levelReset();
   renderSettings_ = RenderSettings{};
   navigation_->Clear();
   visibility_->Clear();

@@ -4,26 +4,31 @@
 // preferences store and starts all program-wide state fresh).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "core/audio.h"
-#include "core/input.h"
-#include "core/reflect.h"
-#include "core/render.h"
-#include "core/scene.h"
-#include "core/services.h"
+#include "core/components/audio_source.h"
+#include "core/components/input.h"
+#include "core/components/render.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/services/asset_store.h"
+#include "core/services/camera_set.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
+#include "core/services/render_settings.h"
 #include "host/audio_output.h"
-#include "host/level_loads.h"
-#include "host/link_opener.h"
-#include "host/wall_clock.h"
 #include "host/camera.h"
 #include "host/gyroscope.h"
-#include "host/recording_overlay.h"
+#include "host/level_loads.h"
+#include "host/link_opener.h"
 #include "host/navigation.h"
 #include "host/physics_world.h"
-#include "host/visibility.h"
+#include "host/recording_overlay.h"
 #include "host/test_mediation_service.h"
+#include "host/visibility.h"
+#include "host/wall_clock.h"
 
 namespace seeker {
 
@@ -39,6 +44,9 @@ struct WorldOptions {
   /// not opened, level loads that end at a fixed frame. Otherwise the real clock,
   /// the desktop's link handler, and loads that end when they are ready.
   bool headless = true;
+  /// Called each time the per-level host state starts afresh (a new scene, a level swap):
+  /// a platform's own services drop what the old level used (its camera feeds).
+  std::function<void()> levelReset;
 };
 
 class World {

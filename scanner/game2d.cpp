@@ -6,8 +6,9 @@
 
 #include "ads/ads_manager.h"
 #include "audio/audio_players.h"
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "economy/rewarded_video_controller.h"
 #include "search/royal_select.h"
 

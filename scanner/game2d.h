@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "core/audio.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/ui.h"
-#include "core/widgets.h"
+#include "core/components/audio_source.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -1,6 +1,6 @@
 #include "scanner/web_cam_handler.h"
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 

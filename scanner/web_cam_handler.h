@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/devices.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/widgets.h"
+#include "core/components/widgets.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
+#include "core/services/camera.h"
+#include "core/services/device_state.h"
+#include "core/services/gyroscope.h"
 
 namespace seeker {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/log.h"
-#include "core/program_state.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/services/render_settings.h"
 
 namespace seeker {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/physics.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/kernel/scene.h"
 
 namespace seeker {
 

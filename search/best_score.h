@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "core/reflect.h"
-#include "core/scene.h"
-#include "core/slot.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "core/log.h"
-#include "core/render.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
+#include "core/services/visibility.h"
 #include "search/path_creater.h"
 #include "search/royal_game.h"
 

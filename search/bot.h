@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/audio.h"
-#include "core/physics.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/components/physics.h"
+#include "core/kernel/scene.h"
 
 namespace seeker {
 

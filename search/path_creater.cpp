@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "search/bot.h"
 #include "search/royal_game.h"
 #include "search/royal_select.h"

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "core/navigation.h"
-#include "core/physics.h"
-#include "core/render.h"
-#include "core/routine.h"
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/components/navigation.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/kernel/routine.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

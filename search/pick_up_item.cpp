@@ -3,11 +3,12 @@
 #include <string>
 
 #include "audio/audio_players.h"
-#include "core/input.h"
-#include "core/log.h"
-#include "core/navigation.h"
-#include "core/physics.h"
-#include "core/services.h"
+#include "core/components/input.h"
+#include "core/components/navigation.h"
+#include "core/components/physics.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "search/royal_game.h"
 
 namespace seeker {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "core/audio.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/components/render.h"
+#include "core/kernel/scene.h"
 
 namespace seeker {
 

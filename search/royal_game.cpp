@@ -4,9 +4,10 @@
 #include <limits>
 
 #include "controls/gyro_checker.h"
-#include "core/format.h"
-#include "core/log.h"
-#include "core/services.h"
+#include "core/kernel/format.h"
+#include "core/kernel/log.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "economy/rewarded_video_controller.h"
 #include "search/best_score.h"
 #include "search/path_creater.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/scene.h"
-#include "core/slot.h"
+#include "core/kernel/scene.h"
+#include "core/kernel/slot.h"
 
 namespace seeker {
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/level_loader.h"
 #include "host/navigation.h"
 #include "host/world.h"

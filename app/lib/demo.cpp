@@ -7,8 +7,8 @@
 
 #include "app/lib/registry.h"
 #include "app/lib/trail_walker.h"
-#include "core/log.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/time_based_item.h"
 #include "flow/loading_screen.h"

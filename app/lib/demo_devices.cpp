@@ -7,8 +7,8 @@
 
 #include "controls/gyro_checker.h"
 #include "controls/gyro_controller.h"
-#include "core/ui.h"
-#include "core/widgets.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
 #include "economy/rewarded_video_controller.h"
 #include "scanner/game2d.h"
 #include "search/royal_game.h"

@@ -7,17 +7,17 @@
 #include "controls/game_settings.h"
 #include "controls/gyro_checker.h"
 #include "controls/gyro_controller.h"
-#include "core/audio.h"
-#include "core/particles.h"
-#include "core/input.h"
-#include "core/navigation.h"
-#include "core/physics.h"
-#include "core/layout.h"
-#include "core/render.h"
-#include "core/ui.h"
-#include "core/widgets.h"
-#include "economy/rewarded_video_controller.h"
+#include "core/components/audio_source.h"
+#include "core/components/input.h"
+#include "core/components/layout.h"
+#include "core/components/navigation.h"
+#include "core/components/particles.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/components/ui.h"
+#include "core/components/widgets.h"
 #include "economy/lock_item.h"
+#include "economy/rewarded_video_controller.h"
 #include "economy/shop_controller.h"
 #include "economy/shop_item.h"
 #include "economy/time_based_item.h"
@@ -44,11 +44,14 @@ const ComponentRegistry& GameRegistry() {
     r.Add(Button::StaticType());
     r.Add(AudioSource::StaticType());
     r.Add(ActiveSwitch::StaticType());
+    r.Add(Panel::StaticType());
+    r.Add(CountUp::StaticType());
     // What the scene shows.
     r.Add(MeshRenderer::StaticType());
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    r.Add(SpriteLooks::StaticType());
     // Collision, navigation and the player's walk.
     r.Add(BoxCollider::StaticType());
     r.Add(SphereCollider::StaticType());

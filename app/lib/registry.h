@@ -1,7 +1,7 @@
 #pragma once
 // Every component type of the game and of the host, for the level loader.
 
-#include "core/reflect.h"
+#include "core/kernel/reflect.h"
 
 namespace seeker {
 

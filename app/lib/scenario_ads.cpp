@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "ads/ads_manager.h"
-#include "ads/mediation_client.h"
 #include "app/lib/scenario.h"
-#include "core/callback.h"
+#include "core/kernel/callback.h"
+#include "core/services/mediation_client.h"
 #include "host/test_mediation_service.h"
 
 namespace seeker {

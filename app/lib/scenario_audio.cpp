@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/lib/scenario.h"
-#include "core/audio.h"
+#include "core/components/audio_source.h"
 
 namespace seeker {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/lib/scenario.h"
-#include "core/widgets.h"
+#include "core/components/widgets.h"
 #include "host/camera.h"
 #include "host/gyroscope.h"
 #include "host/recording_overlay.h"

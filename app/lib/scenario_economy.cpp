@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/lib/scenario.h"
-#include "core/clock.h"
-#include "core/format.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/format.h"
 #include "host/wall_clock.h"
 
 namespace seeker {

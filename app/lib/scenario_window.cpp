@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/desktop/front_end.h"
+#include "app/lib/trail_walker.h"
+#include "host/gif_writer.h"
+#include "host/world.h"
 
 namespace seeker {
 
@@ -13,21 +15,10 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-class WindowFrontEnd : public ScenarioFrontEnd {
- public:
-  explicit WindowFrontEnd(std::unique_ptr<desktop::DesktopFrontEnd> window) : window_(std::move(window)) {}
-  void Frame(World& world, float dt) override { window_->Step(world, dt); }
-  void WorldGoing(World&) override { window_->ForgetWorld(); }
-  desktop::DesktopFrontEnd& Window() { return *window_; }
-
- private:
-  std::unique_ptr<desktop::DesktopFrontEnd> window_;
-};
-
-desktop::DesktopFrontEnd& WindowOf(ScenarioContext& ctx, std::string_view command) {
-  auto* front = dynamic_cast<WindowFrontEnd*>(ctx.Options().frontEnd);
+ScenarioWindow& WindowOf(ScenarioContext& ctx, std::string_view command) {
+  auto* front = dynamic_cast<ScenarioWindow*>(ctx.Options().frontEnd);
   if (!front) throw ScenarioError("\"" + std::string(command) + "\" needs a window: run it with seeker run --window");
-  return front->Window();
+  return *front;
 }
 
 void Frames(ScenarioContext& ctx, int n) {
@@ -37,7 +28,7 @@ void Frames(ScenarioContext& ctx, int n) {
 
 int FramesFor(double seconds) { return std::max(1, static_cast<int>(std::lround(seconds / kStep))); }
 
-Vector2 Point(ScenarioContext& ctx, ScenarioArgs args, std::size_t at, desktop::DesktopFrontEnd& window) {
+Vector2 Point(ScenarioContext& ctx, ScenarioArgs args, std::size_t at, ScenarioWindow& window) {
   const Vector2 size = window.ScreenSize();
   const double x = ctx.ParseNumber(args[at]), y = ctx.ParseNumber(args[at + 1]);
   if (!(x >= 0 && x < size.x && y >= 0 && y < size.y))
@@ -55,15 +46,6 @@ double Seconds(ScenarioContext& ctx, const std::string& arg) {
 
 }  // namespace
 
-std::unique_ptr<ScenarioFrontEnd> OpenWindowScenarioFrontEnd(std::string& error) {
-  desktop::DesktopOptions options;
-  options.hidden = true;
-  options.vsync = false;
-  auto window = desktop::DesktopFrontEnd::Open(options, error);
-  if (!window) return nullptr;
-  return std::make_unique<WindowFrontEnd>(std::move(window));
-}
-
 void RegisterWindowScenarioCommands() {
   RegisterScenarioCommand("screenshot", "PATH", [](ScenarioContext& ctx, ScenarioArgs args) {
     auto& window = WindowOf(ctx, "screenshot");
@@ -71,6 +53,39 @@ void RegisterWindowScenarioCommands() {
     int w = 0, h = 0;
     if (!window.Screenshot(ctx.GetWorld(), path, w, h)) throw ScenarioError("cannot write the screenshot " + path);
     ctx.Print({{"screenshot", Value(path)}, {"width", Value(w)}, {"height", Value(h)}});
+  });
+
+  RegisterScenarioCommand("record-walk-trail", "PATH SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    auto& window = WindowOf(ctx, "record-walk-trail");
+    const std::string path = ctx.ParseText(args[0]);
+    const double seconds = Seconds(ctx, args[1]);
+    // Every fourth frame (15 a second), at half the window's size, so that the picture stays small.
+    constexpr int kEvery = 4;
+    const Vector2 size = window.ScreenSize();
+    const int w = static_cast<int>(size.x) / 2, h = static_cast<int>(size.y) / 2;
+    GifWriter gif(w, h, 100 * kEvery / 60);
+    std::vector<std::uint8_t> rgba, half(static_cast<std::size_t>(w) * h * 4);
+    int frame = 0;
+    auto capture = [&] {
+      if (frame++ % kEvery) return;
+      int fw = 0, fh = 0;
+      window.ReadPixels(ctx.GetWorld(), rgba, fw, fh);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+              for (int dx = 0; dx < 2; ++dx)
+                sum += rgba[((static_cast<std::size_t>(y) * 2 + dy) * fw + x * 2 + dx) * 4 + c];
+            half[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+          }
+      gif.AddFrame(half);
+    };
+    const TrailWalkResult r = WalkTrail(ctx.GetWorld(), static_cast<float>(seconds), kStep, capture);
+    if (r.noBot) throw ScenarioError("record-walk-trail: no hidden bot to walk to (is a trail laid?)");
+    if (!gif.Write(path)) throw ScenarioError("cannot write the animation " + path);
+    ctx.Print({{"record-walk-trail", Value(path)}, {"frames", Value(gif.Frames())}, {"width", Value(w)},
+               {"height", Value(h)}});
   });
 
   RegisterScenarioCommand("expect-pixel", "X Y [R,G,B] TOL", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -114,9 +129,9 @@ void RegisterWindowScenarioCommands() {
     const Vector2 at = Point(ctx, args, 0, window);
     const Vector2 size = window.ScreenSize();
     const Vector2 normalised{at.x / size.x, at.y / size.y};
-    window.PushFinger(desktop::kFingerDown, 1, normalised);
+    window.PushFinger(ScenarioWindow::kFingerDown, 1, normalised);
     Frames(ctx, 1);
-    window.PushFinger(desktop::kFingerUp, 1, normalised);
+    window.PushFinger(ScenarioWindow::kFingerUp, 1, normalised);
     Frames(ctx, 1);
   });
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/input.h"
-#include "core/navigation.h"
-#include "core/render.h"
+#include "core/components/input.h"
+#include "core/components/navigation.h"
+#include "core/components/render.h"
 #include "search/bot.h"
 #include "search/royal_game.h"
 

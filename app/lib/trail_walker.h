@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/scene.h"
+#include "core/kernel/scene.h"
 #include "host/world.h"
 
 namespace seeker {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/layout.h"
-#include "core/overlay.h"
-#include "core/reflect.h"
+#include "core/components/layout.h"
+#include "core/kernel/reflect.h"
+#include "core/services/overlay.h"
 
 namespace seeker::desktop {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/scene.h"
+#include "core/kernel/scene.h"
 #include "host/desktop/front_end.h"
 
 namespace seeker::desktop {

@@ -11,9 +11,9 @@
 
 #include "ads/ads_manager.h"
 #include "ads/mediation_manager.h"
-#include "core/log.h"
-#include "core/program_state.h"
-#include "core/scene.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/kernel/scene.h"
 #include "host/preferences.h"
 #include "host/test_mediation_service.h"
 

@@ -11,10 +11,11 @@
 
 #include "audio/audio_players.h"
 #include "audio/sound_player.h"
-#include "core/audio.h"
-#include "core/log.h"
-#include "core/program_state.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/kernel/scene.h"
+#include "core/services/asset_store.h"
 
 namespace seeker::testing {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "audio_host/wav_files.h"
-#include "core/log.h"
-#include "core/render.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
 
 namespace seeker {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/audio.h"
-#include "core/log.h"
-#include "core/scene.h"
+#include "core/components/audio_source.h"
+#include "core/kernel/log.h"
+#include "core/kernel/scene.h"
 #include "host/audio_output.h"
 
 namespace seeker {

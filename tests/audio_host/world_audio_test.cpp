@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/audio.h"
+#include "core/components/audio_source.h"
 #include "host/audio_output.h"
 #include "host/world.h"
 

@@ -5,10 +5,10 @@
 #include "controls/game_settings.h"
 #include "controls/gyro_checker.h"
 #include "controls/gyro_controller.h"
-#include "core/log.h"
-#include "core/physics.h"
-#include "core/program_state.h"
-#include "core/ui.h"
+#include "core/components/physics.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
 #include "host/gyroscope.h"
 
 namespace seeker::testing {

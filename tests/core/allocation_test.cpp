@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/callback.h"
-#include "core/format.h"
-#include "core/slot.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/callback.h"
+#include "core/kernel/format.h"
+#include "core/kernel/slot.h"
 #include "tests/core/recorder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/callback.h"
+#include "core/kernel/callback.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/format.h"
+#include "core/kernel/format.h"
 
 namespace seeker {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/layout.h"
+#include "core/components/layout.h"
 
 namespace seeker {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 
 namespace seeker::testing {
 namespace {

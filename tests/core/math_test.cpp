@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/math.h"
+#include "core/kernel/math.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/particles.h"
+#include "core/components/particles.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

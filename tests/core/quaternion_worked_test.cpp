@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/math.h"
+#include "core/kernel/math.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

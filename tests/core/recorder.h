@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host.h"
-#include "core/program_state.h"
-#include "core/scene.h"
+#include "core/kernel/host.h"
+#include "core/kernel/program_state.h"
+#include "core/kernel/scene.h"
 
 namespace seeker {
 // Readable failures for the math types.

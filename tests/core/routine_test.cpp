@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

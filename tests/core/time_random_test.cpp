@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "core/random.h"
+#include "core/kernel/random.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {

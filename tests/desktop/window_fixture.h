@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/input.h"
+#include "core/components/input.h"
 #include "host/desktop/front_end.h"
 #include "host/world.h"
 

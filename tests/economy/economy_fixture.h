@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ads/ads_fixture.h"
-#include "core/audio.h"
+#include "core/components/audio_source.h"
 #include "economy/lock_item.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/shop_controller.h"

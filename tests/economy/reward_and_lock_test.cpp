@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/stored_moment.h"
+#include "core/kernel/stored_moment.h"
 #include "economy_fixture.h"
 
 namespace seeker::testing {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "core/clock.h"
-#include "core/stored_moment.h"
+#include "core/kernel/clock.h"
+#include "core/kernel/stored_moment.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/time_based_item.h"
 #include "host/wall_clock.h"
@@ -114,6 +114,31 @@ TEST(WallClock, LocalTimesAcrossADaylightSavingChange) {
   EXPECT_FALSE(clock.SetZone("Not/AZone"));
   EXPECT_FALSE(clock.SetZone("../../etc/passwd"));
   EXPECT_EQ(clock.Zone(), "Europe/Berlin");
+}
+
+// Offsets are looked up at the whole second the moment falls in, before 1970 too: half a
+// second before New York left summer time in October 1969 is still summer time.
+TEST(WallClock, TheOffsetBefore1970IsThatOfTheSecondTheMomentFallsIn) {
+  SettableWallClock clock;
+  ASSERT_TRUE(clock.SetZone("America/New_York"));
+  const std::int64_t change = TicksFromCivil({1969, 10, 26, 6, 0, 0});
+  struct Case {
+    std::int64_t ticks;
+    std::int64_t offset;
+  };
+  for (const Case& c : {Case{change - kTicksPerSecond / 2, -4 * 3600}, Case{change - 1, -4 * 3600},
+                        Case{change, -5 * 3600}, Case{change + kTicksPerSecond / 2, -5 * 3600}})
+    EXPECT_EQ(ZoneOffsetSeconds(c.ticks), c.offset) << c.ticks - change;
+}
+
+// A zone is a name inside the zone database: one that steps out of it is refused, even
+// where the file it would lead to is a zone.
+TEST(WallClock, AZoneNameThatStepsOutOfTheDatabaseIsRefused) {
+  SettableWallClock clock;
+  for (const char* zone : {"../zoneinfo/Europe/Berlin", "Europe/../Europe/Berlin", "/usr/share/zoneinfo/UTC"})
+    EXPECT_FALSE(clock.SetZone(zone)) << zone;
+  EXPECT_EQ(clock.Zone(), "UTC");
+  EXPECT_TRUE(clock.SetZone("Europe/Berlin"));
 }
 
 TEST(WallClock, ParsesDateTimesAndRefusesTheRest) {

@@ -8,12 +8,12 @@
 
 #include "ads/ads_fixture.h"
 #include "app/lib/registry.h"
-#include "core/particles.h"
+#include "core/components/particles.h"
 #include "flow/loading_screen.h"
 #include "flow/visual_effects.h"
+#include "host/camera.h"
 #include "host/level_names.h"
 #include "host/link_opener.h"
-#include "host/camera.h"
 #include "host/world.h"
 #include "support/level_folder.h"
 

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/preferences.h"
 
 namespace {

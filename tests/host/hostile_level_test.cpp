@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/ui.h"
+#include "core/components/ui.h"
 #include "host/json_text.h"
 #include "host/level_loader.h"
 #include "host/regular_file.h"

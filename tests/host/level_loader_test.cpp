@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/audio.h"
-#include "core/ui.h"
+#include "core/components/audio_source.h"
+#include "core/components/ui.h"
 #include "host/assets.h"
 
 namespace seeker {

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LevelNames, AControlCharacterIsRefusedAndEchoedEscaped) {
   EXPECT_EQ(Refusal(std::string("menu\0x", 6)), "level \"menu\\x00x\": refused: a level name holds no control characters");
   EXPECT_EQ(Refusal("menu\n"), "level \"menu\\n\": refused: a level name holds no control characters");
+  EXPECT_THAT(Refusal("menu\x7f"), ::testing::HasSubstr("refused: a level name holds no control characters"));
 }
 
 }  // namespace

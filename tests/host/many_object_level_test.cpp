@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/ui.h"
+#include "core/components/ui.h"
 #include "host/level_loader.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/log.h"
 #include <sys/stat.h>
-
-#include "core/log.h"
 
 namespace seeker {
 namespace {

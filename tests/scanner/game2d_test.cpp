@@ -9,7 +9,7 @@
 
 #include "app/lib/registry.h"
 #include "audio/audio_players.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "economy/rewarded_video_controller.h"
 #include "host/level_loader.h"
 #include "host/world.h"

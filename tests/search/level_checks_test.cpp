@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/lib/registry.h"
-#include "core/program_state.h"
+#include "core/kernel/program_state.h"
 #include "host/level_loader.h"
 
 namespace seeker {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "controls/gyro_checker.h"
-#include "core/log.h"
-#include "core/program_state.h"
-#include "core/scene.h"
-#include "core/services.h"
-#include "core/ui.h"
+#include "core/components/ui.h"
+#include "core/kernel/log.h"
+#include "core/kernel/program_state.h"
+#include "core/kernel/scene.h"
+#include "core/services/device_state.h"
+#include "core/services/preferences.h"
 #include "economy/rewarded_video_controller.h"
 #include "economy/shop_controller.h"
 #include "host/preferences.h"

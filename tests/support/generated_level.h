@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "app/lib/registry.h"
-#include "core/reflect.h"
-#include "core/scene.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
 
 namespace seeker::testing {
 

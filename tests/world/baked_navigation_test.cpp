@@ -12,7 +12,7 @@
 
 #include "app/lib/bake.h"
 #include "app/lib/registry.h"
-#include "core/log.h"
+#include "core/kernel/log.h"
 #include "host/level_names.h"
 #include "host/world.h"
 #include "support/level_folder.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
-#include "core/physics.h"
+#include "core/components/physics.h"
+#include "core/kernel/log.h"
 #include "host/world.h"
 #include "support/level_folder.h"
 

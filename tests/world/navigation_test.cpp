@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/input.h"
+#include "core/components/input.h"
 #include "world_fixture.h"
 
 namespace seeker::testing {
@@ -206,6 +206,24 @@ TEST_F(WalkTest, ClimbsStepsWithinItsLimitAndFallsOffEdges) {
   EXPECT_LT(At().y, -5);
 }
 
+// Off the ground the fall speeds up by gravity: over two half-seconds of fall the second
+// drops g x (half a second) squared more than the first; on the ground it stands.
+TEST_F(WalkTest, AFallAcceleratesAtGravityAndStopsOnTheGround) {
+  player->GetTransform().SetPosition({0, 40, 0});
+  const float y0 = At().y;
+  Frames(15);
+  const float y1 = At().y;
+  Frames(15);
+  const float y2 = At().y;
+  EXPECT_FALSE(controller->IsGrounded());
+  EXPECT_NEAR((y1 - y2) - (y0 - y1), controller->gravity * 0.25f, 0.05f * controller->gravity * 0.25f);
+  Frames(90);
+  EXPECT_TRUE(controller->IsGrounded());
+  EXPECT_NEAR(At().y, 1, 0.05);
+  Frames(30);
+  EXPECT_NEAR(At().y, 1, 0.05);
+}
+
 TEST_F(WalkTest, LookTurnsTheBodyAndNothingWalksAtTimeScaleZero) {
   world->Input().look = {90, 0};
   Frames(1);
@@ -219,6 +237,38 @@ TEST_F(WalkTest, LookTurnsTheBodyAndNothingWalksAtTimeScaleZero) {
   const Vector3 before = At();
   Frames(10);
   EXPECT_EQ(At(), before);
+}
+
+}  // namespace
+}  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+// A trigger volume across the floor is no wall: the way through it is straight.
+TEST_F(NavigationTest, TriggerVolumesAreNoNavmeshGeometry) {
+  Ground({0, -0.5f, 0}, {60, 1, 60});
+  Box("Gate", {0, 1.5f, 0}, {1, 3, 60}, Layer::Default, true);
+  BuildNavMesh();
+  const NavPath path = Plan({-10, 0, 0}, {10, 0, 0});
+  ASSERT_EQ(path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+  for (const Vector3& c : path.corners) EXPECT_LT(c.y, 0.5f);
+}
+
+// A point finds the mesh within its reach across and twice its reach above it (the
+// mesh lies a little above the floor's top).
+TEST_F(NavigationTest, APointReachesTheMeshTwiceAsFarVerticallyAsAcross) {
+  Ground({0, -0.5f, 0}, {60, 1, 60});
+  BuildNavMesh();
+  struct Case {
+    Vector3 point;
+    bool found;
+  };
+  for (const Case& c : {Case{{0, 1.5f, 0}, true}, Case{{0, 4.5f, 0}, true}, Case{{0, 5.5f, 0}, false}, Case{{31.5f, 0, 0}, true}, Case{{32.5f, 0, 0}, false}}) {
+    Vector3 onMesh;
+    EXPECT_EQ(world->Navigation().NearestPoint(c.point, 2, onMesh), c.found) << c.point.x << " " << c.point.y;
+  }
 }
 
 }  // namespace

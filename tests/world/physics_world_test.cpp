@@ -174,3 +174,65 @@ TEST_F(PhysicsTest, BecameInvisibleOnceWhenTheRenderersLeaveEveryCamera) {
 
 }  // namespace
 }  // namespace seeker::testing
+
+namespace seeker::testing {
+namespace {
+
+// A ray that meets a box reports the normal of the face it meets, pointing back toward
+// where the ray came from, from every side of a box turned or not.
+TEST_F(PhysicsTest, ABoxHitReportsTheNormalOfTheFaceMet) {
+  SceneObject& box = Box("Crate", {0, 0, 0}, {2, 2, 2});
+  Frames(1);
+  const Vector3 directions[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& d : directions) {
+    RaycastHit hit;
+    ASSERT_TRUE(world->Physics().Raycast(d * -10.0f, d, 100, hit)) << d.x << d.y << d.z;
+    EXPECT_EQ(&hit.collider->Owner(), &box);
+    EXPECT_NEAR(Vector3::Distance(hit.normal, d * -1.0f), 0, 1e-4f) << d.x << " " << d.y << " " << d.z;
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  }
+  // Turned a quarter round the vertical: the face met still faces the ray.
+  box.GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(world->Physics().Raycast({-10, 0, 0.3f}, {1, 0, 0}, 100, hit));
+  EXPECT_NEAR(Vector3::Distance(hit.normal, {-1, 0, 0}), 0, 1e-4f);
+}
+
+struct CapsuleCase {
+  const char* name;
+  float radius;
+  float height;
+  Vector3 scale;
+  float top;   // the height of its top above its centre
+  float side;  // its radius across
+};
+class CapsuleShape : public PhysicsTest, public ::testing::WithParamInterface<CapsuleCase> {};
+
+// The height of a capsule is its whole height, the rounded ends included.
+TEST_P(CapsuleShape, IsAsTallAsItsHeightAndAsWideAsItsRadius) {
+  const CapsuleCase& c = GetParam();
+  S().BeginBatch();
+  SceneObject& o = S().CreateObject("Pill");
+  o.GetTransform().SetLocalScale(c.scale);
+  auto& capsule = o.AddComponent<CapsuleCollider>();
+  capsule.radius = c.radius;
+  capsule.height = c.height;
+  S().EndBatch();
+  Frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(world->Physics().Raycast({0, 50, 0}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, c.top, 0.01f);
+  ASSERT_TRUE(world->Physics().Raycast({-50, 0, 0}, {1, 0, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.x, -c.side, 0.01f);  // the collision margin
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CapsuleShape,
+                         ::testing::Values(CapsuleCase{"Default", 0.5f, 2, {1, 1, 1}, 1, 0.5f},
+                                           CapsuleCase{"Tall", 0.5f, 4, {1, 1, 1}, 2, 0.5f},
+                                           CapsuleCase{"Scaled", 1, 3, {1, 2, 1}, 3, 1},
+                                           CapsuleCase{"WiderThanTallIsABall", 1, 1, {1, 1, 1}, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace seeker::testing

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/lib/registry.h"
-#include "core/log.h"
-#include "core/navigation.h"
-#include "core/physics.h"
-#include "core/render.h"
+#include "core/components/navigation.h"
+#include "core/components/physics.h"
+#include "core/components/render.h"
+#include "core/kernel/log.h"
 #include "host/world.h"
 
 namespace seeker::testing {
