@@ -128,7 +128,7 @@ TEST(WallClock, TheOffsetBefore1970IsThatOfTheSecondTheMomentFallsIn) {
   };
   for (const Case& c : {Case{change - kTicksPerSecond / 2, -4 * 3600}, Case{change - 1, -4 * 3600},
                         Case{change, -5 * 3600}, Case{change + kTicksPerSecond / 2, -5 * 3600}})
-    EXPECT_EQ(ZoneOffsetSeconds(c.ticks), c.offset) << c.ticks - change;
+    EXPECT_EQ(clock.UtcOffsetSeconds(c.ticks), c.offset) << c.ticks - change;
 }
 
 // A zone is a name inside the zone database: one that steps out of it is refused, even
