@@ -1,5 +1,6 @@
 // The browser has no V4L2 devices: its cameras come through the page (getUserMedia).
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@ namespace {
 class NoV4l2Source : public CaptureSource {
  public:
   explicit NoV4l2Source(std::string path) : path_(std::move(path)) {}
+  // Said as the V4L2 source says it: a path that is there is never a camera device here.
   bool Open(int, int, int, std::string& error) override {
-    error = path_ + " does not exist (the browser has no V4L2 devices)";
+    std::error_code ec;
+    const bool there = std::filesystem::exists(path_, ec);
+    error = path_ + (there ? " is not a camera device" : " does not exist");
     return false;
   }
   Result Capture(std::vector<std::uint8_t>&, int&, int&, std::string& error) override {
