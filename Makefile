@@ -20,7 +20,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: play test build deps bench bake screenshots clean sanitize fuzz fuzz-build ci web web-serve test-web-browser
+.PHONY: play test build deps bench bake screenshots clean sanitize fuzz fuzz-build ci web test-web web-serve test-web-browser
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -78,6 +78,11 @@ web:
 	@$(WEB_ENV) cmake --preset web -DSEEKER_WEB_DEPS="$$(scripts/web-deps --prefix)" \
 	  -DSEEKER_NATIVE_SEEKER=$(CURDIR)/$(BUILD_DIR)/app/seeker >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The unit tests as WebAssembly under node, and every scenario file run by the web build's
+# seeker under node, which must print what the native one prints.
+test-web: build web
+	$(WEB_ENV) ctest --test-dir $(WEB_DIR) --output-on-failure -j $(JOBS)
 
 # What CI runs: the normal suite, the suite under the sanitizers, a minute of each fuzz target.
 ci: test sanitize
