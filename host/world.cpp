@@ -28,7 +28,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
-  if (options_.headless) {
+  if (options_.headless || options_.repeatable) {
     settableClock_ = std::make_unique<SettableWallClock>();
     host_.Provide<IWallClock>(settableClock_.get());
   } else {
@@ -37,7 +37,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<ILinkOpener>(&links_);
   navigation_ = std::make_unique<NavigationMesh>();
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
-                                                                     .deterministic = options_.headless,
+                                                                     .deterministic = options_.headless || options_.repeatable,
                                                                      .beforeLevel = [this] { ResetLevelState(); },
                                                                      .navigation = navigation_->Settings(),
                                                                      .assets = assets_.get()});

@@ -204,7 +204,10 @@ void scenario_detail::RegisterBuiltinCommands() {
     if (!std::isfinite(dt) || dt < 0) throw ScenarioError("DT must be a number of seconds >= 0, got " + args[1]);
     World& world = ctx.GetWorld();
     ScenarioFrontEnd* frontEnd = ctx.Options().frontEnd;
+    const std::int64_t until = ctx.Options().untilFrame;
     for (std::int64_t i = 0; i < n; ++i) {
+      if (until > 0 && world.GetScene().GetTime().frameCount >= until)
+        throw RunStopped("at frame " + std::to_string(until) + ", as asked");
       if (frontEnd)
         frontEnd->Frame(world, static_cast<float>(dt));
       else
