@@ -350,7 +350,9 @@ float ReplayRecorder::FrameStep(float unscaledDeltaTime) {
 
 void ReplayRecorder::BeforeFrame(World& world) {
   const MoveInput& input = world.Input();
-  if (!(input.move == move_) || !(input.look == look_)) {
+  // Exactly: the vectors' own == forgives differences a replay must not.
+  const auto same = [](Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; };
+  if (!same(input.move, move_) || !same(input.look, look_)) {
     Flush();
     move_ = input.move;
     look_ = input.look;

@@ -7,6 +7,7 @@
 #include "core/services/device_state.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
+#include "host/replay.h"
 
 namespace seeker {
 
@@ -293,6 +294,7 @@ void scenario_detail::RegisterBuiltinCommands() {
       ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(false)}, {"refused", Value(refused)}});
       return;
     }
+    if (ReplayRecorder* recorder = ctx.GetWorld().Recorder()) recorder->Click(*button);
     button->Click();
     ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(true)}});
   });

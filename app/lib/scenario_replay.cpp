@@ -153,7 +153,6 @@ void RegisterReplayScenarioCommands() {
 
   RegisterScenarioCommand("record", "FILE", [](ScenarioContext& ctx, ScenarioArgs args) {
     World& world = ctx.GetWorld();
-    if (!ctx.Options().frontEnd) throw ScenarioError("record needs the window (seeker run --window)");
     if (world.GetScene().GetTime().frameCount != 0 || world.LevelFile().empty())
       throw ScenarioError("record comes right after a level line, before any frame");
     ReplayRun& run = RunOf(ctx);

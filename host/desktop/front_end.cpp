@@ -618,9 +618,6 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   const auto start = Clock::now();
   m.lastFrameSeconds = static_cast<float>(Ms(m.lastFrame, start) / 1000.0);
   m.lastFrame = start;
-  ReplayRecorder* recorder = world.Recorder();
-  // A recorded frame runs with the step as the replay will read it back.
-  if (recorder) unscaledDeltaTime = recorder->FrameStep(unscaledDeltaTime);
   if (replaying_) {
     // A replay's script is the player: the window's own input only shows and quits.
     HandleReplayEvents();
@@ -634,10 +631,8 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
     if (gyroscopeSink_ && (turning || turning_)) gyroscopeSink_(world, tilt);
     turning_ = turning;
   }
-  if (recorder) recorder->BeforeFrame(world);
   const auto t0 = Clock::now();
   world.Frame(unscaledDeltaTime);
-  if (recorder) recorder->AfterFrame(world);
   const auto t1 = Clock::now();
   Draw(world);
   const auto t2 = Clock::now();
