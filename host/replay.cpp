@@ -376,7 +376,9 @@ void ReplayRecorder::AfterFrame(World& world) {
   if (world.LevelName() != levelName_) {
     levelName_ = world.LevelName();
     Digest(world, true);
-  } else if (frames_ % kDigestEvery == 0) {
+  } else if (frames_ % kDigestEvery == 0 || world.Loads().IsLoadingLevel()) {
+    // While a level loads, every frame: the state a new level starts from cannot name what
+    // differs, the frames before it can.
     Digest(world, false);
   }
 }

@@ -109,7 +109,8 @@ class ReplayRecorder {
   float FrameStep(float unscaledDeltaTime);
   /// Before the frame (after FrameStep): the move input and the screen, written when changed.
   void BeforeFrame(World& world);
-  /// After the frame: a digest every kDigestEvery frames, and a base one after a level started.
+  /// After the frame: a digest every kDigestEvery frames and each frame a level load is in
+  /// progress, and a base one after a level started.
   void AfterFrame(World& world);
 
   /// The script so far, ending with a digest of the state now.
