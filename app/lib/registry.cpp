@@ -44,6 +44,8 @@ const ComponentRegistry& GameRegistry() {
     r.Add(Button::StaticType());
     r.Add(AudioSource::StaticType());
     r.Add(ActiveSwitch::StaticType());
+    r.Add(Panel::StaticType());
+    r.Add(CountUp::StaticType());
     // What the scene shows.
     r.Add(MeshRenderer::StaticType());
     r.Add(SpriteRenderer::StaticType());

@@ -18,6 +18,7 @@
 #include "host/desktop/inspector.h"
 #include "host/desktop/scene_renderer.h"
 #include "host/desktop/screen_renderer.h"
+#include "host/desktop/theme.h"
 #include "host/replay.h"
 
 namespace seeker::desktop {
@@ -111,6 +112,9 @@ struct DesktopFrontEnd::Impl {
   std::array<Pointer, 11> pointers;
   ScreenInputState shown;
   Handle<Button> focus;
+  // The button clicked last, shown pressed for a moment after its release.
+  Handle<Button> released;
+  float releasedShownFor = 0;
   Vector2 lookDrag;
   bool keys[8] = {};  // up down left right, look up down left right
   SDL_GameController* controller = nullptr;
@@ -217,6 +221,7 @@ struct DesktopFrontEnd::Impl {
         if (behindAd) break;
         for (const ButtonSpot& spot : screen->Buttons())
           if (Button* b = spot.button.Get(); b && b == p.button.Get() && spot.rect.Contains(at)) {
+            ShowReleased(spot.button);
             if (ReplayRecorder* recorder = world.Recorder()) recorder->Click(*b);
             b->Click();
             break;
@@ -267,10 +272,16 @@ struct DesktopFrontEnd::Impl {
     }
     for (const ButtonSpot& spot : screen->Buttons())
       if (Button* b = spot.button.Get(); b && b == focus.Get()) {
+        ShowReleased(spot.button);
         if (ReplayRecorder* recorder = world.Recorder()) recorder->Click(*b);
         b->Click();
         return;
       }
+  }
+
+  void ShowReleased(const Handle<Button>& button) {
+    released = button;
+    releasedShownFor = theme::kPressShownSeconds;
   }
 
   void Key(World& world, const SDL_KeyboardEvent& e) {
@@ -427,7 +438,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   }
   try {
     impl->scene = std::make_unique<SceneRenderer>();
-    impl->screen = std::make_unique<ScreenRenderer>(options.fontFile.c_str());
+    impl->screen = std::make_unique<ScreenRenderer>(options.fontFile.c_str(), options.boldFontFile.c_str());
   } catch (const std::exception& e) {
     error = e.what();
     impl->scene.reset();
@@ -587,6 +598,7 @@ void DesktopFrontEnd::Draw(World& world) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m.scene->Draw(world.GetScene(), settings, view);
   m.shown.focused = m.focus.Get();
+  m.shown.released = m.releasedShownFor > 0 ? m.released.Get() : nullptr;
   m.screen->Draw(world, size, m.shown);
   // The components' own overlay costs nothing while none of them draws on it.
   const OverlayDrawer overlay =
@@ -618,6 +630,7 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   const auto start = Clock::now();
   m.lastFrameSeconds = static_cast<float>(Ms(m.lastFrame, start) / 1000.0);
   m.lastFrame = start;
+  m.releasedShownFor -= unscaledDeltaTime;
   if (replaying_) {
     // A replay's script is the player: the window's own input only shows and quits.
     HandleReplayEvents();

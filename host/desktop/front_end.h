@@ -32,6 +32,7 @@ struct DesktopOptions {
   std::string title = "Seeker";
   /// TrueType font of the widgets' text (Debian package fonts-dejavu-core).
   std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 /// Milliseconds of CPU time in the last frame's parts.

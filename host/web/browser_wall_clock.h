@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/kernel/clock.h"
+#include "core/services/wall_clock.h"
 
 namespace seeker::web {
 

@@ -44,9 +44,9 @@ TEST_F(WindowTest, DrawsAShapeInItsMaterialColourThroughTheMainCamera) {
   EXPECT_GT(centre[0], 120);
   EXPECT_LT(centre[1], 20);
   EXPECT_LT(centre[2], 20);
-  // Beside it, the clear colour.
+  // Beside it, the sky: bluer than it is red.
   const auto corner = Pixel(5, 5);
-  EXPECT_LT(corner[0], 30);
+  EXPECT_GT(corner[2], corner[0] + 30);
 }
 
 TEST_F(WindowTest, FogTintsSurfacesByTheirDistanceAsTheSceneSets) {
@@ -97,12 +97,13 @@ TEST_F(WindowTest, SpritesFaceTheCameraWhateverTheirRotation) {
   step.GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
   auto& r = step.AddComponent<SpriteRenderer>();
   r.sprite = &sprite;
-  r.material.color = Color{0, 0, 1, 1};
+  r.material.color = Color{1, 0, 0, 1};
   const auto p = Pixel(270 + 40, 480);
-  EXPECT_GT(p[2], 200);
-  // Switched off, it is gone.
+  EXPECT_GT(p[0], 200);
+  EXPECT_LT(p[2], 40);
+  // Switched off, it is gone: the sky shows there.
   r.SetEnabled(false);
-  EXPECT_LT(Pixel(270 + 40, 480)[2], 40);
+  EXPECT_GT(Pixel(270 + 40, 480)[2], 150);
 }
 
 TEST_F(WindowTest, TransparentSurfacesDrawBySortingOrderThenBackToFront) {
@@ -364,14 +365,15 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
 TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
   Steps(2);
-  // Where the level's layout puts Search: pressed at its centre, its look read near a corner,
-  // clear of its label.
+  // Where the level's layout puts Search: pressed at its centre, its face read near its top,
+  // clear of its caption and icon.
   SceneObject& searchObject = *world->GetScene().FindPath("Canvas/Select/Search");
   const ScreenRect r = LayoutRectOf(searchObject, Window().ScreenSize());
   const Vector2 centre = r.Center();
-  const int lookX = static_cast<int>(r.x + 8), lookY = static_cast<int>(r.y + r.height - 8);
-  const std::vector<int> blue{41, 115, 217}, pressed{26, 77, 153}, grey{102, 107, 117};
-  EXPECT_EQ(Pixel(lookX, lookY), blue);  // at rest
+  const int lookX = static_cast<int>(r.x + r.width * 0.5f), lookY = static_cast<int>(r.y + 12);
+  // The gold face at rest, shaded when pressed down onto its lip; grey when disabled.
+  const std::vector<int> face{250, 189, 46}, pressed{212, 160, 39}, grey{77, 82, 97};
+  EXPECT_EQ(Pixel(lookX, lookY), face);  // at rest
   Window().PushMouseButton(true, centre);
   Steps(1);
   EXPECT_EQ(Pixel(lookX, lookY), pressed);
@@ -380,7 +382,7 @@ TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   Window().PushMouseMotion(off, off - centre, true);
   Window().PushMouseButton(false, off);
   Steps(1);
-  EXPECT_EQ(Pixel(lookX, lookY), blue);
+  EXPECT_EQ(Pixel(lookX, lookY), face);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
   // A button that is not interactable shows it, and takes no press.
   auto* search = searchObject.GetComponent<Button>();
@@ -391,6 +393,25 @@ TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   Window().PushMouseButton(false, centre);
   Steps(1);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+}
+
+TEST_F(WindowTest, AQuickTapStaysShownPressedForAMomentAfterItsClick) {
+  world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
+  Steps(2);
+  // Right turns the carousel and stays on screen: its face read near its top, clear of its caption.
+  const ScreenRect r = LayoutRectOf(*world->GetScene().FindPath("Canvas/Select/Right"), Window().ScreenSize());
+  const int lookX = static_cast<int>(r.x + r.width * 0.5f), lookY = static_cast<int>(r.y + 8);
+  const std::vector<int> rest = Pixel(lookX, lookY);
+  // Down and up within one frame: the click happens, and the press shows for a moment.
+  Window().PushMouseButton(true, r.Center());
+  Window().PushMouseButton(false, r.Center());
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select/Carousel/Harbour")->ActiveSelf());
+  const std::vector<int> shown = Pixel(lookX, lookY);
+  EXPECT_LT(shown[0] + shown[1] + shown[2], rest[0] + rest[1] + rest[2]);
+  // A fifth of a second later it is back at rest.
+  Steps(12);
+  EXPECT_EQ(Pixel(lookX, lookY), rest);
 }
 
 Vector3 lastTilt;
