@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -96,6 +97,8 @@ struct ScenarioContext::State {
   std::vector<LogLine> logWindow;
   // Steps to run as the run ends (ScenarioContext::AtEnd).
   std::vector<std::function<void(World&)>> atEnd;
+  // Values kept by `keep`, by the name the script gave them.
+  std::map<std::string, Value> kept;
 
   Json LineJson() const { return Json{{"line", line}}; }
   // Flushed line by line: what ran is on record even if the process then dies.
@@ -138,8 +141,11 @@ struct ScenarioContext::State {
 
 namespace scenario_detail {
 
-// Checks every line's words and command before anything runs.
+// Checks every line's words and command, and that every `repeat` has its `end`, before
+// anything runs.
 bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<ScriptLine>& lines);
+// For each `repeat` the index of its `end`, and for each `end` that of its `repeat`.
+std::vector<std::size_t> BlockPartners(const std::vector<ScriptLine>& lines);
 
 }  // namespace scenario_detail
 
