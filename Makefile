@@ -9,6 +9,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # crash-safety test. CI runs `make fuzz FUZZ_SECONDS=60`.
 FUZZ_SECONDS ?= 600
 FUZZ_KILLS ?= 500
+# The browser build's page (in the web build's folder), and the port `make web-serve` serves it on.
+WEB_PAGE_DIR ?= build-web/web
+WEB_PORT ?= 8080
 
 # The sanitizers stop at the first report of any kind. Leaks of third-party libraries only
 # are suppressed (tests/lsan.supp).
@@ -16,7 +19,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: play test build deps bench bake screenshots clean sanitize fuzz fuzz-build ci
+.PHONY: play test build deps bench bake screenshots clean sanitize fuzz fuzz-build ci web-serve test-web-browser
 
 # The window where there is a display; the headless demo where there is none.
 play: build
@@ -71,3 +74,19 @@ ci: test sanitize
 
 clean:
 	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR)
+
+# The browser build served on this machine (localhost is a secure context, so the camera and
+# the sensors work): http://localhost:$(WEB_PORT)/. WEB_HOST=0.0.0.0 lets a phone on the same
+# network load it, but over plain http a phone's browser keeps the camera and sensors off
+# (the README says how to serve it over HTTPS).
+WEB_HOST ?= 127.0.0.1
+web-serve:
+	@if [ ! -f $(WEB_PAGE_DIR)/index.html ]; then echo "make web-serve: no game page in $(WEB_PAGE_DIR)/ (run make web)"; exit 1; fi
+	node scripts/web-serve.mjs $(WEB_PAGE_DIR) --port $(WEB_PORT) --host $(WEB_HOST)
+
+# The game in headless Chromium through puppeteer-core (tests/web/): touch, device
+# orientation, a fake camera, saves across a reload. Needs $(WEB_PAGE_DIR)/ built.
+test-web-browser:
+	@if [ ! -f $(WEB_PAGE_DIR)/index.html ]; then echo "make test-web-browser: no game page in $(WEB_PAGE_DIR)/ (run make web)"; exit 1; fi
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	cd tests/web && SEEKER_WEB_DIR=$(abspath $(WEB_PAGE_DIR)) node --test --test-concurrency=1

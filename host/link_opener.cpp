@@ -1,7 +1,9 @@
 #include "host/link_opener.h"
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -9,7 +11,9 @@
 
 #include "core/kernel/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace seeker {
 
@@ -43,6 +47,10 @@ void LinkOpener::OpenURL(std::string_view url) {
     opened_.emplace_back(url);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // A browser opens links through its own opener (host/web/); here there is nothing to start.
+  Log::Warning("No link handler here to open a link");
+#else
   std::string link(url);
   char program[] = "xdg-open";
   char* argv[] = {program, link.data(), nullptr};
@@ -57,6 +65,7 @@ void LinkOpener::OpenURL(std::string_view url) {
     int status = 0;
     ::waitpid(pid, &status, 0);
   }).detach();
+#endif
 }
 
 }  // namespace seeker

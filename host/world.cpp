@@ -91,6 +91,7 @@ void World::LoadLevel(const std::filesystem::path& file) {
 void World::ResetLevelState() {
   // The camera feeds of the level that is gone stop and let go of their devices.
   camera_->ReleaseAll();
+  if (options_.levelReset) options_.levelReset();
   renderSettings_ = RenderSettings{};
   navigation_->Clear();
   visibility_->Clear();

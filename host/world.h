@@ -4,6 +4,7 @@
 // preferences store and starts all program-wide state fresh).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ struct WorldOptions {
   /// not opened, level loads that end at a fixed frame. Otherwise the real clock,
   /// the desktop's link handler, and loads that end when they are ready.
   bool headless = true;
+  /// Called each time the per-level host state starts afresh (a new scene, a level swap):
+  /// a platform's own services drop what the old level used (its camera feeds).
+  std::function<void()> levelReset;
 };
 
 class World {

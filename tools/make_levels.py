@@ -12,8 +12,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 
-from level_parts.common import obj, comp, label, button, SELECT, GAME, LEVEL_NAMES  # noqa: E402
+from level_parts.common import (obj, comp, label, button, text, icon, counter, face, labelled, panel, stacked,  # noqa: E402
+                                SELECT, GAME, LEVEL_NAMES)
 from level_parts import world3d, scanner, menu, controls, layout  # noqa: E402
+
+
+# The places of the carousel: object name, title, a line about it.
+PLACES = [
+    ("Forest", "The Forest", "Tall trees and a misty glade"),
+    ("Harbour", "The Harbour", "Piers, boats and crates"),
+    ("Castle", "The Castle", "Walls, towers and a courtyard"),
+]
 
 
 def spine():
@@ -62,43 +71,55 @@ def spine():
         obj("Scene3D", active=False, children=world3d.scene3d_children()),
         obj("ScreenEffect", active=False),
         obj("Canvas", children=[
-            obj("Select", children=[
-                label("Title", "Choose a level"),
-                obj("Carousel", children=[label(n, n, active=False) for n in LEVEL_NAMES]),
-                button("Left", (SELECT, "SwitchLeft")),
-                button("Right", (SELECT, "SwitchRight")),
-                button("Search", (SELECT, "Load3d"), (SELECT, "ShowHelp")),
-                button("Scan", (SELECT, "Load2d")),
-                obj("Best", children=[label("Caption", "Best score"), label("Value", "0")]),
-                obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
+            panel(obj("Select", children=[
+                text("Title", "Choose a level", "Title"),
+                obj("Carousel", children=[
+                    panel(obj(n, active=False, children=[
+                        text("Name", title, "Heading"), text("About", about, "Caption")]))
+                    for n, title, about in PLACES]),
+                labelled("Left", "\u00ab", (SELECT, "SwitchLeft"), style="Secondary"),
+                labelled("Right", "\u00bb", (SELECT, "SwitchRight"), style="Secondary"),
+                labelled("Search", "Search", (SELECT, "Load3d"), (SELECT, "ShowHelp"), style="Accent",
+                         sprite="icon_vision", icon_size=100),
+                labelled("Scan", "Scanner", (SELECT, "Load2d")),
+                panel(obj("Best", children=[
+                    icon("Icon", "icon_star", 70, (20, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+                    text("Caption", "Best", "Caption", "Left"), text("Value", "0", "Value", "Left")]), "Badge"),
+                panel(obj("Currency", children=[
+                    icon("Icon", "icon_coins", 70, (20, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+                    counter("Value")]), "Badge"),
                 *scanner.select_buttons(),
                 controls.select_look(),
-            ]),
-            obj("Help", active=False, children=[
-                label("Text", "Follow the footsteps to the hidden bot. Vision shows the trail."),
-                button("Go", (SELECT, "CloseHelp")),
-                button("Back", (SELECT, "CloseHelp2"), (SELECT, "Close")),
-            ]),
+            ]), "Screen"),
+            panel(obj("Help", active=False, children=[
+                icon("Icon", "icon_vision", 160, (0, 50), anchor=(0.5, 0), pivot=(0.5, 0)),
+                text("Heading", "How to play", "Heading"),
+                text("Text", "Follow the footsteps to the hidden bot. Vision shows the trail."),
+                labelled("Go", "Start", (SELECT, "CloseHelp"), style="Accent", sprite="icon_play", icon_size=80),
+                labelled("Back", "Back", (SELECT, "CloseHelp2"), (SELECT, "Close"), style="Secondary"),
+            ]), "Dialog"),
             obj("Game", active=False, children=[
-                label("Score", "0"),
-                label("Timer", "00:00"),
+                # Badges of their own behind the score and the countdown.
+                dict(panel(text("Score", "0", "Value"), "Badge"),
+                     children=[icon("Icon", "icon_star", 64, (18, 0), anchor=(0, 0.5), pivot=(0, 0.5))]),
+                panel(text("Timer", "00:00", "Value"), "Badge"),
                 obj("Vision", [comp("FillSprite", fillAmount=0.0)]),
-                button("VisionButton", (GAME, "BtnVision")),
-                button("Exit", (SELECT, "Close")),
+                stacked(button("VisionButton", (GAME, "BtnVision")), "Vision", "icon_vision", 120),
+                labelled("Exit", "Quit", (SELECT, "Close"), style="Secondary"),
             ]),
-            obj("EndGame", [comp("ActiveSwitch", target="Canvas/EndGame")], active=False, children=[
-                label("Title", "Game over"),
-                label("Time", ""),
-                label("Earn", ""),
-                button("Again", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Load3d"),
-                       (SELECT, "CloseHelp")),
-                button("Menu", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Close"),
-                       ("Canvas/Select/Currency:ActiveSwitch", "SwitchOn")),
+            panel(obj("EndGame", [comp("ActiveSwitch", target="Canvas/EndGame")], active=False, children=[
+                text("Title", "Game over", "Title"),
+                text("Time", "", "Value"),
+                text("Earn", "", "Value"),
+                labelled("Again", "Play again", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Load3d"),
+                         (SELECT, "CloseHelp"), style="Accent", sprite="icon_play", icon_size=70),
+                labelled("Menu", "Choose a level", ("Canvas/EndGame:ActiveSwitch", "SwitchOff"), (SELECT, "Close"),
+                         ("Canvas/Select/Currency:ActiveSwitch", "SwitchOn")),
                 # Back to the main menu, by an asynchronous load.
-                obj("MainMenu", [comp("LoadLevelOnClickAsync", levelName="menu"), comp("Button", onClick=[
+                face(obj("MainMenu", [comp("LoadLevelOnClickAsync", levelName="menu"), comp("Button", onClick=[
                     {"target": "Canvas/EndGame/MainMenu:LoadLevelOnClickAsync", "operation": "OnClick",
-                     "arguments": []}])]),
-            ]),
+                     "arguments": []}])]), "Main menu", "Secondary"),
+            ]), "Dialog"),
             scanner.screen(),
             scanner.camera_screen(),
             controls.panel(),
@@ -107,7 +128,8 @@ def spine():
         ]),
     ]
     # The currency display switches itself back on after a game.
-    objects[-1]["children"][0]["children"][7]["components"] = [comp("ActiveSwitch", target="Canvas/Select/Currency")]
+    currency = next(o for o in objects[-1]["children"][0]["children"] if o["name"] == "Currency")
+    currency["components"].append(comp("ActiveSwitch", target="Canvas/Select/Currency"))
     return {"name": "spine", "objects": objects, "templates": world3d.templates()}
 
 

@@ -44,11 +44,14 @@ const ComponentRegistry& GameRegistry() {
     r.Add(Button::StaticType());
     r.Add(AudioSource::StaticType());
     r.Add(ActiveSwitch::StaticType());
+    r.Add(Panel::StaticType());
+    r.Add(CountUp::StaticType());
     // What the scene shows.
     r.Add(MeshRenderer::StaticType());
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    r.Add(SpriteLooks::StaticType());
     // Collision, navigation and the player's walk.
     r.Add(BoxCollider::StaticType());
     r.Add(SphereCollider::StaticType());

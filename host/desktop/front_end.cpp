@@ -1,6 +1,7 @@
 #include "host/desktop/front_end.h"
 
 #include <SDL2/SDL.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "host/desktop/inspector.h"
 #include "host/desktop/scene_renderer.h"
 #include "host/desktop/screen_renderer.h"
+#include "host/desktop/theme.h"
 
 namespace seeker::desktop {
 
@@ -107,6 +109,9 @@ struct DesktopFrontEnd::Impl {
   std::array<Pointer, 11> pointers;
   ScreenInputState shown;
   Handle<Button> focus;
+  // The button clicked last, shown pressed for a moment after its release.
+  Handle<Button> released;
+  float releasedShownFor = 0;
   Vector2 lookDrag;
   bool keys[8] = {};  // up down left right, look up down left right
   SDL_GameController* controller = nullptr;
@@ -210,6 +215,7 @@ struct DesktopFrontEnd::Impl {
         if (behindAd) break;
         for (const ButtonSpot& spot : screen->Buttons())
           if (Button* b = spot.button.Get(); b && b == p.button.Get() && spot.rect.Contains(at)) {
+            ShowReleased(spot.button);
             b->Click();
             break;
           }
@@ -258,9 +264,15 @@ struct DesktopFrontEnd::Impl {
     }
     for (const ButtonSpot& spot : screen->Buttons())
       if (Button* b = spot.button.Get(); b && b == focus.Get()) {
+        ShowReleased(spot.button);
         b->Click();
         return;
       }
+  }
+
+  void ShowReleased(const Handle<Button>& button) {
+    released = button;
+    releasedShownFor = theme::kPressShownSeconds;
   }
 
   void Key(World& world, const SDL_KeyboardEvent& e) {
@@ -360,6 +372,24 @@ struct DesktopFrontEnd::Impl {
 
 DesktopFrontEnd::DesktopFrontEnd(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+namespace {
+// The icon the desktop shows for the window (its title bar, the task switcher).
+void SetWindowIcon(SDL_Window* window, const std::string& file) {
+  if (file.empty()) return;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Info("Window: no icon (" + file + " does not read)");
+    return;
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+}  // namespace
+
 std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& options, std::string& error) {
   // A touch is a touch, a click a click: no synthesised twins.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -374,9 +404,18 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   // Controllers are optional: a machine without the subsystem still plays.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Info(std::string("Window: no game controllers (") + SDL_GetError() + ")");
+#ifdef SEEKER_GLES
+  // OpenGL ES 3.0: WebGL 2 in a browser.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  // An opaque canvas: what the game blends must not let the page behind it show through.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   auto impl = std::make_unique<Impl>();
@@ -389,6 +428,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
     SDL_Quit();
     return nullptr;
   }
+  SetWindowIcon(impl->window, options.iconFile);
   impl->context = SDL_GL_CreateContext(impl->window);
   if (!impl->context) {
     error = std::string("cannot get an OpenGL 3.3 core context (SDL: ") + SDL_GetError() + ")";
@@ -408,7 +448,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
   }
   try {
     impl->scene = std::make_unique<SceneRenderer>();
-    impl->screen = std::make_unique<ScreenRenderer>(options.fontFile.c_str());
+    impl->screen = std::make_unique<ScreenRenderer>(options.fontFile.c_str(), options.boldFontFile.c_str());
   } catch (const std::exception& e) {
     error = e.what();
     impl->scene.reset();
@@ -538,6 +578,7 @@ void DesktopFrontEnd::Draw(World& world) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m.scene->Draw(world.GetScene(), settings, view);
   m.shown.focused = m.focus.Get();
+  m.shown.released = m.releasedShownFor > 0 ? m.released.Get() : nullptr;
   m.screen->Draw(world, size, m.shown);
   // The components' own overlay costs nothing while none of them draws on it.
   const OverlayDrawer overlay =
@@ -569,6 +610,7 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   const auto start = Clock::now();
   m.lastFrameSeconds = static_cast<float>(Ms(m.lastFrame, start) / 1000.0);
   m.lastFrame = start;
+  m.releasedShownFor -= unscaledDeltaTime;
   HandleEvents(world);
   m.FeedDevice(world);
   m.WriteMoveInput(world, unscaledDeltaTime);

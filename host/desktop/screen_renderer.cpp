@@ -4,26 +4,27 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <string>
-
-#include <stb/stb_truetype.h>
+#include <utility>
 
 #include "core/components/input.h"
 #include "core/services/camera.h"
 #include "core/services/device_state.h"
 #include "core/services/gyroscope.h"
+#include "host/desktop/theme.h"
 
 namespace seeker::desktop {
 
 namespace {
 
-constexpr int kFirstGlyph = 32;
-constexpr int kGlyphCount = 224;  // U+0020 .. U+00FF
-constexpr int kAtlasSize = 1024;
-constexpr float kBakedHeight = 64;
+// The atlas: the regular face's glyphs, the bold face's below them, then the shapes.
+constexpr int kAtlasWidth = Font::kBitmapSize;
+constexpr int kBoldTop = Font::kBitmapSize;
+constexpr int kShapesTop = 2 * Font::kBitmapSize;
+constexpr int kAtlasHeight = kShapesTop + 160;
+constexpr int kDiscSize = 128;
+// In the shapes band: a white block, a disc with a crisp edge, and one with a blurred edge.
+constexpr float kWhiteX = 4, kWhiteY = kShapesTop + 4;
+constexpr int kSharpDiscX = 16, kSoftDiscX = 16 + kDiscSize + 16;
 
 const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
@@ -64,76 +65,49 @@ GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool smooth) {
   return t;
 }
 
-// The next code point of UTF-8 text; bytes that do not form one read as '?'.
-std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return '?';
-  std::uint32_t cp = b & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
-    cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return cp;
+// Coverage of a disc of the atlas at (x, y) from its centre: 1 inside, falling to 0 at the rim,
+// over a pixel (crisp) or over the outer half of the radius (soft).
+float DiscCoverage(float distance, bool soft) {
+  const float rim = kDiscSize / 2.0f;
+  if (!soft) return std::clamp(rim - distance, 0.0f, 1.0f);
+  const float t = std::clamp((rim - distance) / (rim * 0.5f), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
 }
 
-// A line that ends at a space or a line break drops it; one that splits a word does not.
-bool AtSpace(std::string_view text, std::size_t at) { return text[at] == ' ' || text[at] == '\n'; }
-
-int GlyphIndex(std::uint32_t cp) {
-  if (cp < kFirstGlyph || cp >= kFirstGlyph + kGlyphCount) cp = '?';
-  return static_cast<int>(cp) - kFirstGlyph;
-}
-
-// Colours of the widgets and of the test ads.
-constexpr Color kAdBackground{0.10f, 0.10f, 0.14f, 1};
-constexpr Color kBannerColor{0.98f, 0.80f, 0.20f, 1};
-constexpr Color kButtonColor{0.16f, 0.45f, 0.85f, 1};
-constexpr Color kButtonPressed{0.10f, 0.30f, 0.60f, 1};
-constexpr Color kButtonDisabled{0.40f, 0.42f, 0.46f, 1};
+// The test ads' own colours, kept apart from the game's look.
+constexpr Color kAdGround{0.10f, 0.10f, 0.14f, 1};
+constexpr Color kBanner{0.98f, 0.80f, 0.20f, 1};
 constexpr Color kText{1, 1, 1, 1};
-constexpr Color kTextDisabled{0.75f, 0.75f, 0.78f, 1};
-constexpr Color kFocus{1, 0.85f, 0.2f, 1};
+
+constexpr float U(float x) { return x / kAtlasWidth; }
+constexpr float V(float y) { return y / kAtlasHeight; }
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(const char* fontFile) {
-  std::ifstream in(fontFile, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string("no font file ") + fontFile + " (Debian package fonts-dejavu-core)");
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<unsigned char> coverage(kAtlasSize * kAtlasSize);
-  glyphs_.resize(sizeof(stbtt_bakedchar) * kGlyphCount);
-  auto* baked = reinterpret_cast<stbtt_bakedchar*>(glyphs_.data());
-  if (stbtt_BakeFontBitmap(ttf.data(), 0, kBakedHeight, coverage.data(), kAtlasSize, kAtlasSize, kFirstGlyph,
-                           kGlyphCount, baked) == 0)
-    throw std::runtime_error(std::string("cannot read the font ") + fontFile);
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  bakedHeight_ = static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, kBakedHeight);
-
-  std::vector<std::uint8_t> rgba(coverage.size() * 4);
-  for (std::size_t i = 0; i < coverage.size(); ++i) {
-    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-    rgba[i * 4 + 3] = coverage[i];
+ScreenRenderer::ScreenRenderer(const char* fontFile, const char* boldFontFile)
+    : regular_(fontFile), bold_(boldFontFile) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight * 4, 0);
+  auto put = [&](int x, int y, float alpha) {
+    std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kAtlasWidth + x) * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+  };
+  for (const auto& [font, top] : {std::pair<const Font*, int>{&regular_, 0}, {&bold_, kBoldTop}}) {
+    const std::vector<std::uint8_t>& coverage = font->Coverage();
+    for (int y = 0; y < Font::kBitmapSize; ++y)
+      for (int x = 0; x < Font::kBitmapSize; ++x)
+        put(x, top + y, coverage[static_cast<std::size_t>(y) * Font::kBitmapSize + x] / 255.0f);
   }
-  font_ = MakeTexture(kAtlasSize, kAtlasSize, rgba.data(), true);
-
-  constexpr int kDisc = 128;
-  std::vector<std::uint8_t> disc(kDisc * kDisc * 4);
-  for (int y = 0; y < kDisc; ++y)
-    for (int x = 0; x < kDisc; ++x) {
-      const float dx = static_cast<float>(x) + 0.5f - kDisc / 2.0f, dy = static_cast<float>(y) + 0.5f - kDisc / 2.0f;
-      const float edge = std::clamp(kDisc / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      std::uint8_t* p = &disc[(y * kDisc + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<std::uint8_t>(edge * 255);
-    }
-  disc_ = MakeTexture(kDisc, kDisc, disc.data(), true);
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  white_ = MakeTexture(1, 1, white, false);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) put(x, kShapesTop + y, 1);
+  for (const auto& [left, soft] : {std::pair<int, bool>{kSharpDiscX, false}, {kSoftDiscX, true}})
+    for (int y = 0; y < kDiscSize; ++y)
+      for (int x = 0; x < kDiscSize; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - kDiscSize / 2.0f;
+        const float dy = static_cast<float>(y) + 0.5f - kDiscSize / 2.0f;
+        put(left + x, kShapesTop + y, DiscCoverage(std::sqrt(dx * dx + dy * dy), soft));
+      }
+  atlas_ = MakeTexture(kAtlasWidth, kAtlasHeight, rgba.data(), true);
 
   program_ = BuildProgram(kVertex, kFragment);
   uScreen_ = glGetUniformLocation(program_, "uScreen");
@@ -149,7 +123,7 @@ ScreenRenderer::ScreenRenderer(const char* fontFile) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
   glBindVertexArray(0);
-  vertices_.reserve(6 * 4096);
+  vertices_.reserve(6 * 16384);
   buttons_.reserve(64);
   pictures_.reserve(64);
   allButtons_.reserve(64);
@@ -157,8 +131,7 @@ ScreenRenderer::ScreenRenderer(const char* fontFile) {
 
 ScreenRenderer::~ScreenRenderer() {
   ForgetTextures();
-  const GLuint textures[] = {white_, font_, disc_};
-  glDeleteTextures(3, textures);
+  glDeleteTextures(1, &atlas_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
@@ -173,7 +146,7 @@ void ScreenRenderer::ForgetTextures() {
 
 GLuint ScreenRenderer::PictureTexture(const Texture* texture) {
   const int w = texture->Width(), h = texture->Height();
-  if (w <= 0 || h <= 0 || texture->Pixels().size() < static_cast<std::size_t>(w) * h * 4) return white_;
+  if (w <= 0 || h <= 0 || texture->Pixels().size() < static_cast<std::size_t>(w) * h * 4) return 0;
   const auto* live = dynamic_cast<const CameraTexture*>(texture);
   const std::int64_t frame = live ? live->FrameCount() : 0;
   Upload* upload = nullptr;
@@ -207,7 +180,13 @@ GLuint ScreenRenderer::PictureTexture(const Texture* texture) {
 }
 
 void ScreenRenderer::Picture(const ScreenRect& r, const Texture* texture, const Material& material) {
-  UseTexture(texture ? PictureTexture(texture) : white_);
+  const GLuint name = texture ? PictureTexture(texture) : 0;
+  // No picture (yet): the material's colour alone.
+  if (!name) {
+    Rect(r, material.color);
+    return;
+  }
+  UseTexture(name);
   const std::uint32_t rgba = Pack(material.color);
   const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
   const float u0 = material.mainTextureOffset.x, v0 = material.mainTextureOffset.y;
@@ -258,101 +237,167 @@ void ScreenRenderer::Flush() {
   vertices_.clear();
 }
 
-void ScreenRenderer::Rect(const ScreenRect& r, Color c) {
-  UseTexture(white_);
-  const std::uint32_t rgba = Pack(c);
-  const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-  for (const Vertex& v : {Vertex{x0, y0, 0, 0, rgba}, Vertex{x1, y0, 1, 0, rgba}, Vertex{x1, y1, 1, 1, rgba},
-                          Vertex{x0, y0, 0, 0, rgba}, Vertex{x1, y1, 1, 1, rgba}, Vertex{x0, y1, 0, 1, rgba}})
+void ScreenRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                          std::uint32_t rgba) {
+  for (const Vertex& v : {Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y0, u1, v0, rgba}, Vertex{x1, y1, u1, v1, rgba},
+                          Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y1, u1, v1, rgba}, Vertex{x0, y1, u0, v1, rgba}})
     vertices_.push_back(v);
 }
 
-void ScreenRenderer::Outline(const ScreenRect& r, float w, Color c) {
-  Rect({r.x - w, r.y - w, r.width + 2 * w, w}, c);
-  Rect({r.x - w, r.y + r.height, r.width + 2 * w, w}, c);
-  Rect({r.x - w, r.y, w, r.height}, c);
-  Rect({r.x + r.width, r.y, w, r.height}, c);
+void ScreenRenderer::Rect(const ScreenRect& r, Color c) {
+  UseTexture(atlas_);
+  const float u = U(kWhiteX), v = V(kWhiteY);
+  Quad(r.x, r.y, r.x + r.width, r.y + r.height, u, v, u, v, Pack(c));
+}
+
+void ScreenRenderer::Gradient(const ScreenRect& r, Color top, Color bottom) {
+  UseTexture(atlas_);
+  const float u = U(kWhiteX), v = V(kWhiteY);
+  const std::uint32_t a = Pack(top), b = Pack(bottom);
+  const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  for (const Vertex& p : {Vertex{x0, y0, u, v, a}, Vertex{x1, y0, u, v, a}, Vertex{x1, y1, u, v, b},
+                          Vertex{x0, y0, u, v, a}, Vertex{x1, y1, u, v, b}, Vertex{x0, y1, u, v, b}})
+    vertices_.push_back(p);
+}
+
+// Nine pieces of a disc of the atlas: its quarters at the corners, its middle stretched
+// along the edges and over the inside.
+void ScreenRenderer::RoundRect(const ScreenRect& r, float radius, Color c, bool soft) {
+  if (r.width <= 0 || r.height <= 0) return;
+  UseTexture(atlas_);
+  const float k = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
+  const float left = static_cast<float>(soft ? kSoftDiscX : kSharpDiscX), top = kShapesTop;
+  const float xs[4] = {r.x, r.x + k, r.x + r.width - k, r.x + r.width};
+  const float ys[4] = {r.y, r.y + k, r.y + r.height - k, r.y + r.height};
+  const float half = kDiscSize / 2.0f;
+  const float us[4] = {U(left), U(left + half), U(left + half), U(left + kDiscSize)};
+  const float vs[4] = {V(top), V(top + half), V(top + half), V(top + kDiscSize)};
+  const std::uint32_t rgba = Pack(c);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+        Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], rgba);
 }
 
 void ScreenRenderer::Disc(Vector2 center, float radius, Color c) {
-  UseTexture(disc_);
-  const std::uint32_t rgba = Pack(c);
-  const float x0 = center.x - radius, y0 = center.y - radius, x1 = center.x + radius, y1 = center.y + radius;
-  for (const Vertex& v : {Vertex{x0, y0, 0, 0, rgba}, Vertex{x1, y0, 1, 0, rgba}, Vertex{x1, y1, 1, 1, rgba},
-                          Vertex{x0, y0, 0, 0, rgba}, Vertex{x1, y1, 1, 1, rgba}, Vertex{x0, y1, 0, 1, rgba}})
-    vertices_.push_back(v);
+  RoundRect({center.x - radius, center.y - radius, 2 * radius, 2 * radius}, radius, c);
 }
 
-float ScreenRenderer::LineWidth(std::string_view text, std::size_t begin, std::size_t end, float scale) const {
-  const auto* baked = reinterpret_cast<const stbtt_bakedchar*>(glyphs_.data());
-  float w = 0;
-  for (std::size_t i = begin; i < end;) w += baked[GlyphIndex(NextCodePoint(text, i))].xadvance * scale;
-  return w;
-}
-
-// Where the line starting at `begin` ends: before the last space that keeps it within
-// `maxWidth` (a word longer than the line stands alone), or at a line break.
-std::size_t ScreenRenderer::NextBreak(std::string_view text, std::size_t begin, float maxWidth, float scale) const {
-  const auto* baked = reinterpret_cast<const stbtt_bakedchar*>(glyphs_.data());
-  float w = 0;
-  std::size_t lastSpace = std::string_view::npos;
-  for (std::size_t i = begin; i < text.size();) {
-    const std::size_t at = i;
-    const std::uint32_t cp = NextCodePoint(text, i);
-    if (cp == '\n') return at;
-    if (cp == ' ') lastSpace = at;
-    w += baked[GlyphIndex(cp)].xadvance * scale;
-    if (w > maxWidth && at > begin) return lastSpace != std::string_view::npos && lastSpace > begin ? lastSpace : at;
-  }
-  return text.size();
-}
-
-void ScreenRenderer::Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c) {
+void ScreenRenderer::Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c, bool bold,
+                          TextAlignment alignment) {
   if (text.empty() || r.width <= 0 || r.height <= 0) return;
-  float height = std::min(pixelHeight, r.height);
-  int lines = 0;
-  float widest = 0;
-  // Shrinks until the wrapped lines fit the rect's height and every line its width.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const float scale = height / kBakedHeight;
-    lines = 0;
-    widest = 0;
-    bool splitsAWord = false;
-    for (std::size_t begin = 0; begin <= text.size();) {
-      const std::size_t end = NextBreak(text, begin, r.width, scale);
-      widest = std::max(widest, LineWidth(text, begin, end, scale));
-      ++lines;
-      if (end >= text.size()) break;
-      splitsAWord = splitsAWord || !AtSpace(text, end);
-      begin = AtSpace(text, end) ? end + 1 : end;
-    }
-    if (lines * height * 1.15f <= r.height && widest <= r.width * 1.001f && !splitsAWord) break;
-    height *= 0.85f;
-  }
-  UseTexture(font_);
-  const auto* baked = reinterpret_cast<const stbtt_bakedchar*>(glyphs_.data());
-  const float scale = height / kBakedHeight;
-  const float lineHeight = height * 1.15f;
+  const Font& font = bold ? bold_ : regular_;
+  const float top = bold ? kBoldTop : 0;
+  const FittedText fit = font.Fit(text, r.width, r.height, pixelHeight);
+  UseTexture(atlas_);
+  const float height = fit.pixelHeight;
+  const float scale = height / Font::kBakedHeight;
+  const float lineHeight = height * Font::kLineSpacing;
   const std::uint32_t rgba = Pack(c);
-  float baseline = r.y + (r.height - lines * lineHeight) * 0.5f + (lineHeight - height) * 0.5f + bakedHeight_ * scale;
+  float baseline = r.y + (r.height - fit.lines * lineHeight) * 0.5f + (lineHeight - height) * 0.5f + font.Ascent() * scale;
   for (std::size_t begin = 0; begin <= text.size();) {
-    const std::size_t end = NextBreak(text, begin, r.width, scale);
-    float x = r.x + (r.width - LineWidth(text, begin, end, scale)) * 0.5f;
+    const std::size_t end = font.NextBreak(text, begin, r.width, scale);
+    const float slack = r.width - font.LineWidth(text, begin, end, scale);
+    float x = r.x + (alignment == TextAlignment::Left ? 0 : alignment == TextAlignment::Right ? slack : slack * 0.5f);
     for (std::size_t i = begin; i < end;) {
-      const stbtt_bakedchar& g = baked[GlyphIndex(NextCodePoint(text, i))];
+      const Font::Glyph& g = font.GlyphOf(Font::NextCodePoint(text, i));
       const float x0 = x + g.xoff * scale, y0 = baseline + g.yoff * scale;
-      const float x1 = x0 + static_cast<float>(g.x1 - g.x0) * scale, y1 = y0 + static_cast<float>(g.y1 - g.y0) * scale;
-      const float u0 = g.x0 / static_cast<float>(kAtlasSize), v0 = g.y0 / static_cast<float>(kAtlasSize);
-      const float u1 = g.x1 / static_cast<float>(kAtlasSize), v1 = g.y1 / static_cast<float>(kAtlasSize);
-      for (const Vertex& v : {Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y0, u1, v0, rgba}, Vertex{x1, y1, u1, v1, rgba},
-                              Vertex{x0, y0, u0, v0, rgba}, Vertex{x1, y1, u1, v1, rgba}, Vertex{x0, y1, u0, v1, rgba}})
-        vertices_.push_back(v);
+      Quad(x0, y0, x0 + (g.x1 - g.x0) * scale, y0 + (g.y1 - g.y0) * scale, U(g.x0), V(g.y0 + top), U(g.x1),
+           V(g.y1 + top), rgba);
       x += g.xadvance * scale;
     }
     baseline += lineHeight;
     if (end >= text.size()) break;
-    begin = AtSpace(text, end) ? end + 1 : end;
+    begin = Font::AtSpace(text, end) ? end + 1 : end;
   }
+}
+
+const Button* ScreenRenderer::ButtonUnder(const SceneObject& object) {
+  if (const Button* b = object.GetComponent<Button>()) return b;
+  return object.Parent() ? object.Parent()->GetComponent<Button>() : nullptr;
+}
+
+float ScreenRenderer::PressDepth(const Button* button, const ScreenInputState& input, float scale) const {
+  if (!button || !button->Interactable() || (button != input.pressed && button != input.released)) return 0;
+  return theme::kButtonLip * scale;
+}
+
+void ScreenRenderer::DrawPanel(const Panel& panel, float scale) {
+  const ScreenRect r = WidgetRect(panel.Owner(), scale);
+  const float radius = theme::kCornerRadius * scale;
+  const float blur = theme::kShadowBlur * scale;
+  const ScreenRect shadow{r.x - blur, r.y - blur + theme::kShadowOffset * scale, r.width + 2 * blur, r.height + 2 * blur};
+  switch (panel.style) {
+    case PanelStyle::Screen: Gradient(r, theme::kBackgroundTop, theme::kBackgroundBottom); break;
+    case PanelStyle::Dialog:
+      // What lies beneath stays in sight, dimmed, and takes no presses while the dialog shows.
+      Rect({0, 0, screen_.x, screen_.y}, theme::kDim);
+      buttons_.clear();
+      joystickShown_ = false;
+      RoundRect(shadow, radius + blur, theme::kShadow, true);
+      RoundRect(r, radius, theme::kSurfaceRaised);
+      break;
+    case PanelStyle::Badge: RoundRect(r, r.height * 0.5f, theme::kBadge); break;
+    case PanelStyle::Shade: RoundRect(r, radius, theme::kShade); break;
+    case PanelStyle::Card:
+      RoundRect(shadow, radius + blur, theme::kShadow, true);
+      RoundRect(r, radius, theme::kSurface);
+      break;
+  }
+}
+
+void ScreenRenderer::DrawButton(Button& button, const ScreenInputState& input, float scale) {
+  const ScreenRect r = WidgetRect(button.Owner(), scale);
+  const bool enabled = button.Interactable();
+  const float radius = theme::kCornerRadius * scale;
+  const float lip = theme::kButtonLip * scale;
+  const float depth = PressDepth(&button, input, scale);
+  const Color face = enabled ? theme::FaceOf(button.style) : theme::kDisabled;
+  if (enabled && depth == 0) {
+    const float blur = theme::kShadowBlur * scale * 0.6f;
+    RoundRect({r.x - blur, r.y - blur + lip, r.width + 2 * blur, r.height + 2 * blur}, radius + blur, theme::kShadow,
+              true);
+  }
+  if (&button == input.focused) {
+    const float w = theme::kFocusWidth * scale;
+    RoundRect({r.x - w, r.y - w, r.width + 2 * w, r.height + 2 * w}, radius + w, theme::kFocus);
+  }
+  // The face stands on its lip; pressed, it sinks onto it.
+  RoundRect({r.x, r.y + lip, r.width, r.height - lip}, radius, theme::Shade(face, 0.62f));
+  RoundRect({r.x, r.y + depth, r.width, r.height - lip}, radius, depth > 0 ? theme::Shade(face, 0.85f) : face);
+  allButtons_.push_back({Handle<Button>(&button), r});
+  if (enabled) buttons_.push_back({Handle<Button>(&button), r});
+}
+
+void ScreenRenderer::DrawLabel(const TextLabel& label, const ScreenInputState& input, float scale) {
+  ScreenRect r = WidgetRect(label.Owner(), scale);
+  const Button* button = ButtonUnder(label.Owner());
+  theme::LabelLook look = theme::LookOf(label.style);
+  if (button) {
+    look = theme::LookOnButton(label.style, button->style, button->Interactable());
+    // On the face, above its lip; down with it when pressed.
+    r.y += PressDepth(button, input, scale);
+    r.height -= theme::kButtonLip * scale;
+  }
+  std::string_view text = label.Text();
+  if (const CountUp* count = label.Owner().GetComponent<CountUp>(); count && !count->Shown().empty())
+    text = count->Shown();
+  Text(text, r, r.height * look.heightFraction, look.color, look.bold, label.alignment);
+}
+
+void ScreenRenderer::DrawFill(const FillSprite& fill, float scale) {
+  const ScreenRect r = WidgetRect(fill.Owner(), scale);
+  if (fill.Owner().GetComponent<Button>()) {
+    // A button's own meter (an effect's cooldown): the part still recharging is shaded.
+    const float lip = theme::kButtonLip * scale;
+    const float filled = r.width * fill.FillAmount();
+    if (fill.FillAmount() < 1)
+      RoundRect({r.x + filled, r.y, r.width - filled, r.height - lip}, theme::kCornerRadius * scale, theme::kCooldown);
+    return;
+  }
+  const float radius = r.height * 0.5f;
+  RoundRect(r, radius, theme::kMeterTrack);
+  RoundRect({r.x, r.y, r.width * fill.FillAmount(), r.height}, radius, theme::kMeter);
 }
 
 void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& input) {
@@ -377,36 +422,22 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
     if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
     const ComponentType& type = c->GetType();
     if (&type == &TextLabel::StaticType()) {
-      const auto& label = static_cast<const TextLabel&>(*c);
-      const ScreenRect r = WidgetRect(label.Owner(), scale);
-      const Button* onButton = label.Owner().GetComponent<Button>();
-      Text(label.Text(), r, r.height * 0.6f, onButton && !onButton->Interactable() ? kTextDisabled : kText);
+      DrawLabel(static_cast<const TextLabel&>(*c), input, scale);
     } else if (&type == &FillSprite::StaticType()) {
-      const auto& fill = static_cast<const FillSprite&>(*c);
-      ScreenRect r = WidgetRect(fill.Owner(), scale);
-      Rect(r, Color{0, 0, 0, 0.45f});
-      const ScreenRect whole = r;
-      r.width *= fill.FillAmount();
-      Rect(r, Color{0.35f, 0.85f, 1.0f, 0.95f});
-      // A button filled by its own meter (an effect's cooldown) keeps its name readable over it.
-      if (const Button* b = fill.Owner().GetComponent<Button>(); b && !fill.Owner().GetComponentInChildren<TextLabel>())
-        Text(fill.Owner().Name(), whole, whole.height * 0.45f, Color{0.05f, 0.1f, 0.2f, 1});
+      DrawFill(static_cast<const FillSprite&>(*c), scale);
     } else if (&type == &Button::StaticType()) {
-      auto& button = static_cast<Button&>(*c);
-      const ScreenRect r = WidgetRect(button.Owner(), scale);
-      const bool enabled = button.Interactable();
-      Rect(r, !enabled ? kButtonDisabled : &button == input.pressed ? kButtonPressed : kButtonColor);
-      if (&button == input.focused) Outline(r, std::max(2.0f, 8 * scale), kFocus);
-      // A button without a label of its own shows its object's name.
-      if (!button.Owner().GetComponentInChildren<TextLabel>())
-        Text(button.Owner().Name(), r, r.height * 0.45f, enabled ? kText : kTextDisabled);
-      allButtons_.push_back({Handle<Button>(&button), r});
-      if (enabled) buttons_.push_back({Handle<Button>(&button), r});
+      DrawButton(static_cast<Button&>(*c), input, scale);
+    } else if (&type == &Panel::StaticType()) {
+      DrawPanel(static_cast<const Panel&>(*c), scale);
     } else if (&type == &TextureWidget::StaticType()) {
       const auto& widget = static_cast<const TextureWidget&>(*c);
       const Texture* picture = widget.mainTexture.Get();
       if (!picture) picture = widget.material.mainTexture.Get();
-      Picture(WidgetRect(widget.Owner(), scale), picture, widget.material);
+      ScreenRect r = WidgetRect(widget.Owner(), scale);
+      // An icon on a button goes down with its face.
+      if (const Button* button = widget.Owner().Parent() ? widget.Owner().Parent()->GetComponent<Button>() : nullptr)
+        r.y += PressDepth(button, input, scale);
+      Picture(r, picture, widget.material);
     } else if (&type == &OnScreenJoystick::StaticType()) {
       const auto& stick = static_cast<const OnScreenJoystick&>(*c);
       joystickShown_ = true;
@@ -414,7 +445,9 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
       joystickRadius_ = stick.radius * scale;
       const Vector2 center = input.joystickHeld ? input.joystickCenter : joystickRect_.Center();
       Disc(center, joystickRadius_, Color{1, 1, 1, 0.18f});
-      Disc(center + input.joystickThumb, joystickRadius_ * 0.45f, Color{1, 1, 1, input.joystickHeld ? 0.7f : 0.45f});
+      const Vector2 thumb = center + input.joystickThumb;
+      Disc({thumb.x, thumb.y + 6 * scale}, joystickRadius_ * 0.47f, theme::kShadow);
+      Disc(thumb, joystickRadius_ * 0.45f, Color{1, 1, 1, input.joystickHeld ? 0.8f : 0.55f});
     }
   }
   DrawAds(world, screen, scale);
@@ -435,13 +468,13 @@ void ScreenRenderer::DrawAds(World& world, Vector2 screen, float scale) {
     ads_.bannerShown = true;
     const MediationColor& bg = banner.background;
     Rect({0, screen.y - h, screen.x, h}, Color{bg.r, bg.g, bg.b, bg.a});
-    Rect(ads_.banner, kBannerColor);
+    Rect(ads_.banner, kBanner);
     Text("Test ad: banner", ads_.banner, h * 0.45f, Color{0.1f, 0.1f, 0.1f, 1});
   }
   const auto& shown = ads.Shown();
   if (!shown) return;
   ads_.fullScreen = true;
-  Rect({0, 0, screen.x, screen.y}, kAdBackground);
+  Rect({0, 0, screen.x, screen.y}, kAdGround);
   const float side = 140 * scale;
   ads_.close = {screen.x - side - 30 * scale, 30 * scale, side, side};
   char line[64];
@@ -452,12 +485,12 @@ void ScreenRenderer::DrawAds(World& world, Vector2 screen, float scale) {
       std::snprintf(line, sizeof line, "Reward in %d s", static_cast<int>(std::ceil(left)));
     else
       std::snprintf(line, sizeof line, "Reward earned");
-    Text(line, {0, screen.y * 0.45f, screen.x, 120 * scale}, 80 * scale, kBannerColor);
+    Text(line, {0, screen.y * 0.45f, screen.x, 120 * scale}, 80 * scale, kBanner);
   } else {
     Text("Test ad: interstitial", {0, screen.y * 0.4f, screen.x, 150 * scale}, 90 * scale, kText);
   }
-  Rect(ads_.close, Color{0.3f, 0.3f, 0.34f, 1});
-  Text("X", ads_.close, side * 0.6f, kText);
+  RoundRect(ads_.close, side * 0.5f, Color{0.3f, 0.3f, 0.34f, 1});
+  Text("X", ads_.close, side * 0.6f, theme::kText, true);
 }
 
 }  // namespace seeker::desktop

@@ -1,8 +1,10 @@
 #pragma once
 // Draws what lies on the glass over the 3D scene: the 2D widgets where their rect
-// layouts place them (text labels in a real font, fill sprites, buttons with their
-// enabled, focused and pressed looks), the on-screen joystick, and the test-mode
-// ads as a player sees them. It also lists where the buttons are, for the input.
+// layouts place them, in the theme's look (host/desktop/theme.h): panels, text labels in
+// a real font, fill sprites, buttons with their enabled, focused and pressed looks, the
+// on-screen joystick, and the test-mode ads as a player sees them. It also lists where
+// the buttons are, for the input. Text and shapes share one texture, so a screen without
+// pictures is a single draw call.
 
 #include <cstdint>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "core/components/layout.h"
 #include "core/components/ui.h"
 #include "core/components/widgets.h"
+#include "host/desktop/font.h"
 #include "host/desktop/gl.h"
 #include "host/world.h"
 
@@ -38,6 +41,8 @@ constexpr double kRewardedVideoSeconds = 5;
 struct ScreenInputState {
   const Button* focused = nullptr;
   const Button* pressed = nullptr;
+  /// Let go a moment ago: still shown pressed, so that a quick tap is seen.
+  const Button* released = nullptr;
   bool joystickHeld = false;
   Vector2 joystickCenter;  ///< screen pixels
   Vector2 joystickThumb;   ///< offset from the centre, in pixels
@@ -45,8 +50,8 @@ struct ScreenInputState {
 
 class ScreenRenderer {
  public:
-  /// Loads the font from `fontFile` (TrueType); throws std::runtime_error when it cannot.
-  explicit ScreenRenderer(const char* fontFile);
+  /// Loads the fonts (TrueType files); throws std::runtime_error when it cannot.
+  ScreenRenderer(const char* fontFile, const char* boldFontFile);
   ~ScreenRenderer();
   ScreenRenderer(const ScreenRenderer&) = delete;
   ScreenRenderer& operator=(const ScreenRenderer&) = delete;
@@ -71,13 +76,25 @@ class ScreenRenderer {
     float x, y, u, v;
     std::uint32_t rgba;
   };
+  struct FontInAtlas;
+  void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, std::uint32_t rgba);
   void Rect(const ScreenRect& r, Color c);
-  void Outline(const ScreenRect& r, float width, Color c);
+  void Gradient(const ScreenRect& r, Color top, Color bottom);
+  /// A rect with corners of `radius` pixels (at most half its shorter side); `soft` blurs its
+  /// edge (shadows).
+  void RoundRect(const ScreenRect& r, float radius, Color c, bool soft = false);
   void Disc(Vector2 center, float radius, Color c);
-  /// Word-wrapped text centred in `r`, at most `pixelHeight` high, shrunk until it fits.
-  void Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c);
-  float LineWidth(std::string_view text, std::size_t begin, std::size_t end, float scale) const;
-  std::size_t NextBreak(std::string_view text, std::size_t begin, float maxWidth, float scale) const;
+  /// Word-wrapped text in `r`, at most `pixelHeight` high, shrunk until it fits.
+  void Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c, bool bold = false,
+            TextAlignment alignment = TextAlignment::Center);
+  void DrawPanel(const Panel& panel, float scale);
+  void DrawButton(Button& button, const ScreenInputState& input, float scale);
+  void DrawLabel(const TextLabel& label, const ScreenInputState& input, float scale);
+  void DrawFill(const FillSprite& fill, float scale);
+  /// The button whose face `object` lies on (its own or its parent's), or null.
+  static const Button* ButtonUnder(const SceneObject& object);
+  /// How far down a pressed button's face has gone, in pixels; 0 when `button` is not pressed.
+  float PressDepth(const Button* button, const ScreenInputState& input, float scale) const;
   void UseTexture(GLuint texture);
   /// A texture widget's picture, tinted by its material, tiled and offset as the material says.
   void Picture(const ScreenRect& r, const Texture* texture, const Material& material);
@@ -90,7 +107,7 @@ class ScreenRenderer {
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0;
   GLint uScreen_ = -1, uTex_ = -1;
-  GLuint white_ = 0, font_ = 0, disc_ = 0, current_ = 0;
+  GLuint atlas_ = 0, current_ = 0;
   std::vector<Vertex> vertices_;
   struct Upload {
     const Texture* texture = nullptr;
@@ -99,8 +116,7 @@ class ScreenRenderer {
     std::int64_t frame = -1;  // a live texture's frame count when uploaded
   };
   std::vector<Upload> pictures_;
-  std::vector<std::uint8_t> glyphs_;  // stbtt_bakedchar[kGlyphCount], kept opaque here
-  float bakedHeight_ = 0;
+  Font regular_, bold_;
   Vector2 screen_;
   std::vector<ButtonSpot> buttons_;
   std::vector<ButtonSpot> allButtons_;

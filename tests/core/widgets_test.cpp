@@ -1,7 +1,8 @@
-// Tweeners and sprite animations, stepped frame by frame.
+// Tweeners, sprite animations and counting labels, stepped frame by frame.
 
 #include <gtest/gtest.h>
 
+#include "core/components/ui.h"
 #include "core/components/widgets.h"
 #include "tests/core/recorder.h"
 
@@ -86,6 +87,36 @@ TEST_F(Widgets, AnimationShowsItsFramesOnTheWidgetAndStopsAtTheLastUnlessLooping
   Step(3);
   EXPECT_EQ(widget.mainTexture.Get(), &a) << "a looping animation starts over";
   EXPECT_TRUE(anim.IsPlaying());
+}
+
+TEST_F(Widgets, CountUpShowsTheFirstValueAsItIsAndCountsToEachNewOneLeavingTheTextAlone) {
+  SceneObject& o = scene.CreateObject("Coins");
+  auto& label = o.AddComponent<TextLabel>();
+  auto& count = o.AddComponent<CountUp>();
+  count.duration = 1;
+  label.SetText("100");
+  Step(1);
+  EXPECT_EQ(count.Shown(), "") << "a screen opens on its number";
+  label.SetText("500");
+  Step(1);  // a quarter of the way in time, eased out: further in value
+  EXPECT_EQ(label.Text(), "500") << "the game's text stays as written";
+  const long long early = std::stoll(std::string(count.Shown()));
+  EXPECT_GT(early, 100 + 100);
+  EXPECT_LT(early, 500);
+  Step(1);
+  EXPECT_GT(std::stoll(std::string(count.Shown())), early);
+  // Spent while counting: it turns from where it stands toward the new value.
+  label.SetText("50");
+  Step(1);
+  const long long down = std::stoll(std::string(count.Shown()));
+  EXPECT_LT(down, early + 400);
+  EXPECT_GT(down, 50);
+  Step(4);
+  EXPECT_EQ(count.Shown(), "") << "caught up: the label's own text shows";
+  // A text that is no number is shown as it is.
+  label.SetText("FREE!");
+  Step(1);
+  EXPECT_EQ(count.Shown(), "");
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ TEST_F(WindowTest, DrawsAShapeInItsMaterialColourThroughTheMainCamera) {
   EXPECT_GT(centre[0], 120);
   EXPECT_LT(centre[1], 20);
   EXPECT_LT(centre[2], 20);
-  // Beside it, the clear colour.
+  // Beside it, the sky: bluer than it is red.
   const auto corner = Pixel(5, 5);
-  EXPECT_LT(corner[0], 30);
+  EXPECT_GT(corner[2], corner[0] + 30);
 }
 
 TEST_F(WindowTest, FogTintsSurfacesByTheirDistanceAsTheSceneSets) {
@@ -97,12 +97,13 @@ TEST_F(WindowTest, SpritesFaceTheCameraWhateverTheirRotation) {
   step.GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
   auto& r = step.AddComponent<SpriteRenderer>();
   r.sprite = &sprite;
-  r.material.color = Color{0, 0, 1, 1};
+  r.material.color = Color{1, 0, 0, 1};
   const auto p = Pixel(270 + 40, 480);
-  EXPECT_GT(p[2], 200);
-  // Switched off, it is gone.
+  EXPECT_GT(p[0], 200);
+  EXPECT_LT(p[2], 40);
+  // Switched off, it is gone: the sky shows there.
   r.SetEnabled(false);
-  EXPECT_LT(Pixel(270 + 40, 480)[2], 40);
+  EXPECT_GT(Pixel(270 + 40, 480)[2], 150);
 }
 
 TEST_F(WindowTest, TransparentSurfacesDrawBySortingOrderThenBackToFront) {
@@ -238,6 +239,71 @@ TEST_F(RunningGameWindow, TheJoystickKeysAndDragsWriteTheMoveInput) {
   EXPECT_FALSE(Window().PushKey("NoSuchKey", true));
 }
 
+// Dragging up the screen looks up, down looks down, by the share of the screen's height.
+TEST_F(RunningGameWindow, DraggingUpLooksUpAndDownLooksDown) {
+  const InputProbe& probe = ProbeInput();
+  for (float dy : {-240.0f, 240.0f}) {
+    Window().PushMouseButton(true, {300, 500});
+    Window().PushMouseMotion({300, 500 + dy}, {0, dy}, true);
+    Steps(1);
+    EXPECT_NEAR(probe.seen.look.y, -dy / 960 * 180, 0.2) << dy;
+    EXPECT_NEAR(probe.seen.look.x, 0, 1e-4);
+    Window().PushMouseButton(false, {300, 500 + dy});
+    Steps(1);
+  }
+}
+
+// A button that is not interactable takes no press: a drag that starts on it looks
+// around, as on the rest of the screen.
+TEST_F(RunningGameWindow, APressOnAButtonThatIsNotInteractableFallsThroughToTheLook) {
+  const InputProbe& probe = ProbeInput();
+  SceneObject& vision = *world->GetScene().FindPath("Canvas/Game/VisionButton");
+  vision.GetComponent<Button>()->SetInteractable(false);
+  Steps(1);
+  const Vector2 centre = LayoutRectOf(vision, Window().ScreenSize()).Center();
+  Window().PushMouseButton(true, centre);
+  Window().PushMouseMotion(centre + Vector2{120, 0}, {120, 0}, true);
+  Steps(1);
+  EXPECT_NEAR(probe.seen.look.x, 120.0f / 960 * 180, 0.2);
+  Window().PushMouseButton(false, centre + Vector2{120, 0});
+  Steps(1);
+}
+
+// Moving the focus back from no button starts at the last: the game's Exit, which the
+// press then takes back to the selection.
+TEST_F(RunningGameWindow, FocusMovedBackFromNothingStartsAtTheLastButton) {
+  std::string error;
+  ASSERT_TRUE(Window().AttachVirtualController(error)) << error;
+  Steps(1);
+  ASSERT_TRUE(Window().SetVirtualControllerButton("dpup", true));
+  Steps(1);
+  Window().SetVirtualControllerButton("dpup", false);
+  Steps(1);
+  ASSERT_TRUE(Window().SetVirtualControllerButton("a", true));
+  Steps(1);
+  Window().SetVirtualControllerButton("a", false);
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+}
+
+// A key let go while the inspector has the keyboard is seen: the player stops.
+TEST_F(RunningGameWindow, AKeyLetGoWhileTheInspectorHasTheKeyboardStopsTheWalk) {
+  ASSERT_TRUE(Window().PushKey("W", true));
+  Steps(1);
+  ASSERT_NEAR(world->Input().move.y, 1, 1e-4);
+  Window().SetInspectorVisible(true);
+  Steps(2);
+  // A click in the inspector's window gives it the keyboard.
+  Window().PushMouseButton(true, {60, 60});
+  Window().PushMouseButton(false, {60, 60});
+  Steps(2);
+  Window().PushKey("W", false);
+  Steps(1);
+  EXPECT_EQ(world->Input().move, (Vector2{0, 0}));
+  Window().SetInspectorVisible(false);
+  Steps(1);
+}
+
 TEST_F(RunningGameWindow, TheScreenSizeAndTheGamesOrientationReachTheDeviceAndCamera) {
   Steps(1);
   EXPECT_EQ(world->Device().screenWidth, 540);
@@ -299,14 +365,15 @@ TEST_F(RunningGameWindow, AGameControllersSticksWalkAndLookAndItsButtonsPress) {
 TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
   Steps(2);
-  // Where the level's layout puts Search: pressed at its centre, its look read near a corner,
-  // clear of its label.
+  // Where the level's layout puts Search: pressed at its centre, its face read near its top,
+  // clear of its caption and icon.
   SceneObject& searchObject = *world->GetScene().FindPath("Canvas/Select/Search");
   const ScreenRect r = LayoutRectOf(searchObject, Window().ScreenSize());
   const Vector2 centre = r.Center();
-  const int lookX = static_cast<int>(r.x + 8), lookY = static_cast<int>(r.y + r.height - 8);
-  const std::vector<int> blue{41, 115, 217}, pressed{26, 77, 153}, grey{102, 107, 117};
-  EXPECT_EQ(Pixel(lookX, lookY), blue);  // at rest
+  const int lookX = static_cast<int>(r.x + r.width * 0.5f), lookY = static_cast<int>(r.y + 12);
+  // The gold face at rest, shaded when pressed down onto its lip; grey when disabled.
+  const std::vector<int> face{250, 189, 46}, pressed{212, 160, 39}, grey{77, 82, 97};
+  EXPECT_EQ(Pixel(lookX, lookY), face);  // at rest
   Window().PushMouseButton(true, centre);
   Steps(1);
   EXPECT_EQ(Pixel(lookX, lookY), pressed);
@@ -315,7 +382,7 @@ TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   Window().PushMouseMotion(off, off - centre, true);
   Window().PushMouseButton(false, off);
   Steps(1);
-  EXPECT_EQ(Pixel(lookX, lookY), blue);
+  EXPECT_EQ(Pixel(lookX, lookY), face);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
   // A button that is not interactable shows it, and takes no press.
   auto* search = searchObject.GetComponent<Button>();
@@ -326,6 +393,25 @@ TEST_F(WindowTest, AButtonShowsItsPressAndClicksOnlyWhenReleasedOverIt) {
   Window().PushMouseButton(false, centre);
   Steps(1);
   EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select")->ActiveSelf());
+}
+
+TEST_F(WindowTest, AQuickTapStaysShownPressedForAMomentAfterItsClick) {
+  world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "spine.json");
+  Steps(2);
+  // Right turns the carousel and stays on screen: its face read near its top, clear of its caption.
+  const ScreenRect r = LayoutRectOf(*world->GetScene().FindPath("Canvas/Select/Right"), Window().ScreenSize());
+  const int lookX = static_cast<int>(r.x + r.width * 0.5f), lookY = static_cast<int>(r.y + 8);
+  const std::vector<int> rest = Pixel(lookX, lookY);
+  // Down and up within one frame: the click happens, and the press shows for a moment.
+  Window().PushMouseButton(true, r.Center());
+  Window().PushMouseButton(false, r.Center());
+  Steps(1);
+  EXPECT_TRUE(world->GetScene().FindPath("Canvas/Select/Carousel/Harbour")->ActiveSelf());
+  const std::vector<int> shown = Pixel(lookX, lookY);
+  EXPECT_LT(shown[0] + shown[1] + shown[2], rest[0] + rest[1] + rest[2]);
+  // A fifth of a second later it is back at rest.
+  Steps(12);
+  EXPECT_EQ(Pixel(lookX, lookY), rest);
 }
 
 Vector3 lastTilt;

@@ -213,6 +213,27 @@ TEST_F(Cameras, PermissionRequestIsAnsweredLaterAndDevicesCanBeAbsent) {
   EXPECT_NE(Logged().find("is not listed"), std::string::npos);
 }
 
+// A user who would refuse is asked and refuses: the request is answered, and not with
+// a grant. Asked again later, the answer stays the same.
+TEST_F(Cameras, ARequestTheUserWouldRefuseIsRefused) {
+  HostCamera camera(CameraSettings{.permissionGranted = false, .requestGrants = false, .device = "test"});
+  for (int ask = 0; ask < 2; ++ask) {
+    camera.RequestPermission();
+    camera.Advance();
+    EXPECT_FALSE(camera.HasPermission()) << ask;
+  }
+}
+
+// A machine without cameras of its own still lists one: the test pattern, so that the
+// scanner has a feed to show.
+TEST_F(Cameras, AMachineWithoutCamerasListsTheTestPattern) {
+  if (!ListV4l2Devices().empty()) GTEST_SKIP() << "this machine has cameras";
+  HostCamera camera(CameraSettings{});
+  const auto devices = camera.Devices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].name, HostCamera::kTestPatternName);
+}
+
 TEST(ScriptedGyroscope, TurnsAtItsRateAndFreezesWhileSwitchedOff) {
   ScriptedGyroscope gyro;
   gyro.SetEnabled(true);

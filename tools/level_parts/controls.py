@@ -1,7 +1,8 @@
 """How the player looks around in a search game: the gyroscope or touch choice
 on the selection screen, the control-scheme panel, the settings holder, and
 the gyroscope controller on the player's view."""
-from level_parts.common import obj, comp, label, button, SELECT
+from level_parts.common import obj, comp, label, button, text, labelled, SELECT
+from level_parts.common import panel as looks_like
 
 CHECKER = "Game:GyroChecker"
 CHOOSER = "ControlsChooser:ControlsChooser"
@@ -33,24 +34,26 @@ def chooser():
 
 def select_look():
     """On the selection screen: look by turning the phone, or by touch."""
-    return obj("Look", children=[
-        label("Caption", "Look around by"),
-        button("Gyro", (CHECKER, "SelectGyro")),
-        button("Touch", (CHECKER, "SelectTouch")),
-        label("NoGyro", "This phone has no gyroscope: look around by touch", active=False),
+    return looks_like(obj("Look", children=[
+        text("Caption", "Look around by", "Caption"),
+        labelled("Gyro", "Turning the phone", (CHECKER, "SelectGyro"), style="Secondary"),
+        labelled("Touch", "Dragging", (CHECKER, "SelectTouch"), style="Secondary"),
+        text("NoGyro", "This phone has no gyroscope: look around by touch", "Note", active=False),
         # The panel is a screen of its own: the selection steps aside while it is open.
-        button("Controls", (CHOOSER, "OpenControlsChooser"), (SELECT, "CloseSelect")),
-    ])
+        labelled("Controls", "Walk controls", (CHOOSER, "OpenControlsChooser"), (SELECT, "CloseSelect"),
+                 style="Secondary"),
+    ]))
 
 
 def panel():
     """The control-scheme panel."""
-    return obj("Controls", active=False, children=[
-        label("Title", "Controls"),
-        button("Simple", (CHOOSER, "SelectSimpleControls")),
-        button("Accelerometer", (CHOOSER, "SelectAcceleration")),
-        button("Close", (CHOOSER, "CloseControlsChooser"), (SELECT, "ShowSelect")),
-    ])
+    return looks_like(obj("Controls", active=False, children=[
+        text("Title", "Controls", "Title"),
+        text("Caption", "How the player walks", "Caption"),
+        labelled("Simple", "Simple", (CHOOSER, "SelectSimpleControls")),
+        labelled("Accelerometer", "Tilt to walk", (CHOOSER, "SelectAcceleration")),
+        labelled("Close", "Done", (CHOOSER, "CloseControlsChooser"), (SELECT, "ShowSelect"), style="Secondary"),
+    ]), "Screen")
 
 
 def touch_look(components=()):

@@ -1,14 +1,14 @@
 """The main menu level: the way into the search game, the shop, the lock items,
 the time-based rewards with the reward dialog, a link button and two effects."""
 
-from .common import obj, comp, label, button
+from .common import obj, comp, label, button, text, icon, counter, face, labelled, panel
 
 ECONOMY = "Economy:RewardedVideoController"
 SHOP = "Shop:ShopController"
 LINK = "https://example.org/seeker"
 
 
-def _timed(name, index, reward_type, caption):
+def _timed(name, index, reward_type, caption, sprite):
     return obj(name, [
         comp("TimeBasedItem", itemIndex=index, rewardType=reward_type, timeBetweenOperations=3600.0,
              timeIndicator=f"Canvas/Menu/{name}/Fill:FillSprite",
@@ -17,23 +17,33 @@ def _timed(name, index, reward_type, caption):
         comp("Button", onClick=[{"target": f"Canvas/Menu/{name}:TimeBasedItem", "operation": "ShowUserDialog",
                                  "arguments": []}]),
     ], children=[
-        label("Caption", caption),
+        icon("Icon", sprite, 110, (30, -10), anchor=(0, 0.5), pivot=(0, 0.5)),
+        text("Caption", caption, "Heading"),
         obj("Fill", [comp("FillSprite", fillAmount=0.0)]),
         obj("Effect", active=False),
-        label("Timer", ""),
+        text("Timer", "", "Value"),
     ])
 
 
-def _lock(name, lock_type, global_lock, opens):
+def _lock_overlay(name):
+    """Over a locked item: a shade, the lock and its label along the bottom."""
+    return panel(obj(name, active=False, children=[
+        icon("Icon", "icon_lock", 100, (0, 12), anchor=(0.5, 0), pivot=(0.5, 0)),
+        text("Label", "Locked", "Note"),
+    ]), "Shade")
+
+
+def _lock(name, caption, sprite, lock_type, global_lock, opens):
     fields = {"typeLock": lock_type, "lockOnStart": True, "useGlobalLock": global_lock}
-    children = [label("Caption", name)]
+    children = [icon("Icon", sprite, 80, (0, 22), anchor=(0.5, 0), pivot=(0.5, 0)),
+                text("Caption", caption, "Heading")]
     if not global_lock:
         fields["localLockUI"] = f"Canvas/Menu/Locks/{name}/Lock"
-        children.append(obj("Lock", active=False, children=[label("Label", "Locked")]))
+        children.append(_lock_overlay("Lock"))
     return obj(name, [
         comp("LockItem", **fields),
         comp("ListItem", lockItem=f"Canvas/Menu/Locks/{name}:LockItem"),
-        comp("Button", onClick=[{"target": t, "operation": op, "arguments": []} for (t, op) in opens]),
+        comp("Button", style="Tile", onClick=[{"target": t, "operation": op, "arguments": []} for (t, op) in opens]),
     ], children=children)
 
 
@@ -48,15 +58,26 @@ def _shop_item(name, index, price, max_quantity, unlocks=None):
     ])
 
 
-def _shop_row(name):
-    return obj(name, children=[
-        label("Caption", name),
-        label("Price", ""),
-        label("Quantity", ""),
-        obj("Lock", active=False, children=[label("Label", "Sold out")]),
-        button("Buy", (f"Shop/{name}:ShopItem", "ShowDialog")),
-        button("Use", (f"Shop/{name}:ShopItem", "UseItem")),
-    ])
+def _shop_row(name, caption, sprite):
+    return panel(obj(name, children=[
+        icon("Icon", sprite, 120, (30, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+        text("Caption", caption, "Heading", "Left"),
+        icon("PriceIcon", "icon_coins", 56, (180, 125), anchor=(0, 0), pivot=(0, 0)),
+        text("Price", "", "Value", "Left"),
+        text("Owned", "Owned", "Caption", "Left"),
+        text("Quantity", "", "Value", "Left"),
+        panel(obj("Lock", active=False, children=[text("Label", "Sold out", "Heading")]), "Shade"),
+        labelled("Buy", "Buy", (f"Shop/{name}:ShopItem", "ShowDialog"), style="Accent"),
+        labelled("Use", "Use", (f"Shop/{name}:ShopItem", "UseItem"), style="Secondary"),
+    ]))
+
+
+def _coins():
+    """The coins held, in a badge at the top right."""
+    return panel(obj("Currency", children=[
+        icon("Icon", "icon_coins", 80, (20, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+        counter("Value"),
+    ]), "Badge")
 
 
 def level():
@@ -70,7 +91,7 @@ def level():
             comp("LoadingScreen", dontDestroy=True, loadingScreen="Loading/Overlay",
                  loadingLabel="Loading/Overlay/Label:TextLabel"),
         ], children=[
-            obj("Overlay", active=False, children=[label("Label", "Loading")]),
+            panel(obj("Overlay", active=False, children=[text("Label", "Loading", "Title")]), "Screen"),
         ]),
         obj("Economy", [
             comp("RewardedVideoController",
@@ -103,85 +124,111 @@ def level():
             _shop_item("Shield", 2, 400, 9),
             obj("Entries", children=[obj("Bonus", [comp("ShopListItem", lockOnStart=True)])]),
         ]),
-        # A pool of lava that spreads to its full size, its texture scrolling as it grows.
+        # A pool of lava that spreads to its full size, its texture scrolling as it grows; seen
+        # in the strip under the menu's ground.
         dict(obj("Lava", [
             comp("MeshRenderer", shape="Plane", color=[1.0, 0.35, 0.05, 1.0]),
             comp("MoveTileTexture"),
-        ], position=[0.0, 0.0, 6.0]), scale=[1.0, 2.0, 1.0]),
+        ], position=[0.0, 0.0, -9.0]), scale=[1.0, 2.0, 1.0]),
         # Sparks over the lava; they keep moving while the game is paused.
         obj("Sparks", [
             comp("ParticleSystem", emissionRate=20.0, lifetime=1.5, speed=2.0, maxParticles=64,
                  children=["Sparks/Embers:ParticleSystem"]),
             comp("ParticleSystemRenderer", color=[1.0, 0.8, 0.2, 1.0]),
             comp("ParticleNoTimeScale"),
-        ], position=[0.0, 0.5, 6.0], children=[
+        ], position=[0.0, 0.3, -9.0], children=[
             obj("Embers", [comp("ParticleSystem", emissionRate=5.0, lifetime=3.0, speed=0.5, maxParticles=32)]),
         ]),
         obj("Canvas", children=[
             # The shop takes the whole screen: the menu steps aside while it is open.
-            obj("Menu", [comp("ActiveSwitch", target="Canvas/Menu")], children=[
-                label("Title", "Seeker"),
-                obj("Play", [
+            # Its ground covers all but a strip at the bottom, where the lava pool shows.
+            panel(obj("Menu", [comp("ActiveSwitch", target="Canvas/Menu")], children=[
+                text("Title", "Seeker", "Title"),
+                text("Tagline", "Follow the trail. Find the bots.", "Caption"),
+                face(obj("Play", [
                     comp("LoadLevelOnClickAsync", levelName="spine"),
                     comp("Button", onClick=[{"target": "Canvas/Menu/Play:LoadLevelOnClickAsync",
                                              "operation": "OnClick", "arguments": []}]),
-                ]),
-                button("OpenShop", (SHOP, "ShowShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOff")),
-                obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
-                _timed("Gift", 0, "Free", "Free gift"),
-                _timed("Film", 1, "Video", "Watch for coins"),
+                ]), "Play", "Accent", "icon_play", 90),
+                labelled("OpenShop", "Shop", (SHOP, "ShowShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOff"),
+                         sprite="icon_shop", icon_size=90),
+                _coins(),
+                _timed("Gift", 0, "Free", "Free gift", "icon_gift"),
+                _timed("Film", 1, "Video", "Watch for coins", "icon_video"),
                 obj("Locks", [comp("ListOfList", listItems=[
                     "Canvas/Menu/Locks/Hat:ListItem", "Canvas/Menu/Locks/Cape:ListItem",
                     "Canvas/Menu/Locks/Crown:ListItem"])], children=[
-                    _lock("Hat", "Simple", False, [("Canvas/Menu/Locks/Hat:LockItem", "ShowLockDialog")]),
-                    _lock("Cape", "Shop", False, [("Canvas/Menu/Locks/Cape:LockItem", "ShowLockDialog")]),
+                    text("Heading", "Your collection", "Heading"),
+                    _lock("Hat", "Hat", "icon_star", "Simple", False,
+                          [("Canvas/Menu/Locks/Hat:LockItem", "ShowLockDialog")]),
+                    _lock("Cape", "Cape", "icon_star", "Shop", False,
+                          [("Canvas/Menu/Locks/Cape:LockItem", "ShowLockDialog")]),
                     # The one global lock: the current lock item from its start, behind the shared overlay.
-                    _lock("Crown", "Shop", True, [(ECONOMY, "ClearLockItem"),
-                                                  ("Canvas/Menu/Locks/Crown:LockItem", "ShowLockDialog")]),
-                    obj("SimpleLock", active=False, children=[label("Label", "Locked")]),
-                    obj("ShopLock", active=False, children=[label("Label", "Locked")]),
-                    obj("Multiplier", active=False, children=[label("Value", "")]),
+                    _lock("Crown", "Crown", "icon_star", "Shop", True,
+                          [(ECONOMY, "ClearLockItem"), ("Canvas/Menu/Locks/Crown:LockItem", "ShowLockDialog")]),
+                    _lock_overlay("SimpleLock"),
+                    _lock_overlay("ShopLock"),
+                    # The reward multiplier of the current lock item.
+                    panel(obj("Multiplier", active=False, children=[
+                        text("Caption", "Coin bonus", "Caption", "Right"),
+                        text("Times", "\u00d7", "Value", "Right"),
+                        text("Value", "", "Value", "Left"),
+                    ]), "Badge"),
                 ]),
-                obj("Link", [
+                face(obj("Link", [
                     comp("OpenUrl", andoidURL=LINK, iosURL=LINK, wp8URL=LINK),
-                    comp("Button", onClick=[{"target": "Canvas/Menu/Link:OpenUrl", "operation": "OnClick",
-                                             "arguments": []}]),
-                ]),
+                    comp("Button", style="Secondary", onClick=[
+                        {"target": "Canvas/Menu/Link:OpenUrl", "operation": "OnClick", "arguments": []}]),
+                ]), "Our website"),
                 # Offered on another platform only: never shown here.
-                obj("StoreLink", [
+                face(obj("StoreLink", [
                     comp("OpenUrl", andoidURL=LINK, android=False),
-                    comp("Button", onClick=[{"target": "Canvas/Menu/StoreLink:OpenUrl", "operation": "OnClick",
-                                             "arguments": []}]),
-                ]),
-            ]),
-            obj("RewardDialog", active=False, children=[
-                label("Amount", ""),
-                button("Yes", (ECONOMY, "RewardDialogYes")),
-                button("Close", (ECONOMY, "CloseRewardDialog")),
-            ]),
-            obj("SimpleLockDialog", active=False, children=[
-                label("Text", "Watch a video to unlock"),
-                button("Yes", (ECONOMY, "SimpleLockDialogYes")),
-                button("Close", (ECONOMY, "CloseSimpleLockDialog")),
-            ]),
-            obj("ShopLockDialog", active=False, children=[
-                label("Price", ""),
-                label("BuyPrice", ""),
-                button("Yes", (ECONOMY, "ShopLockDialogYes")),
-                button("Close", (ECONOMY, "CloseShopLockDialog")),
-            ]),
-            obj("Shop", active=False, children=[
-                obj("Currency", children=[label("Caption", "Coins"), label("Value", "0")]),
-                _shop_row("Potion"),
-                _shop_row("Shield"),
-                obj("EntryLock", active=False, children=[label("Label", "Bonus: buy a potion to unlock")]),
-                obj("Dialog", active=False, children=[
-                    label("Price", ""),
-                    button("Yes", (SHOP, "DialogYes")),
-                    button("Close", (SHOP, "CloseDialog")),
-                ]),
-                button("Close", (SHOP, "CloseShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOn")),
-            ]),
+                    comp("Button", style="Secondary", onClick=[
+                        {"target": "Canvas/Menu/StoreLink:OpenUrl", "operation": "OnClick", "arguments": []}]),
+                ]), "Rate the game"),
+            ]), "Screen"),
+            panel(obj("RewardDialog", active=False, children=[
+                icon("Icon", "icon_coins", 130, (0, 40), anchor=(0.5, 0), pivot=(0.5, 0)),
+                text("Title", "A reward for you", "Heading"),
+                text("Amount", "", "Value"),
+                labelled("Yes", "Collect", (ECONOMY, "RewardDialogYes"), style="Accent"),
+                labelled("Close", "Not now", (ECONOMY, "CloseRewardDialog"), style="Secondary"),
+            ]), "Dialog"),
+            panel(obj("SimpleLockDialog", active=False, children=[
+                icon("Icon", "icon_video", 130, (0, 40), anchor=(0.5, 0), pivot=(0.5, 0)),
+                text("Text", "Watch a video to unlock", "Heading"),
+                labelled("Yes", "Watch", (ECONOMY, "SimpleLockDialogYes"), style="Accent", sprite="icon_video",
+                         icon_size=70),
+                labelled("Close", "Not now", (ECONOMY, "CloseSimpleLockDialog"), style="Secondary"),
+            ]), "Dialog"),
+            panel(obj("ShopLockDialog", active=False, children=[
+                icon("Icon", "icon_lock", 130, (0, 40), anchor=(0.5, 0), pivot=(0.5, 0)),
+                text("Title", "Unlock with coins", "Heading"),
+                text("PriceCaption", "Price", "Caption", "Right"),
+                text("Price", "", "Value", "Left"),
+                text("BuyPriceCaption", "Your coins change by", "Caption", "Right"),
+                text("BuyPrice", "", "Value", "Left"),
+                labelled("Yes", "Unlock", (ECONOMY, "ShopLockDialogYes"), style="Accent", sprite="icon_coins",
+                         icon_size=70),
+                labelled("Close", "Not now", (ECONOMY, "CloseShopLockDialog"), style="Secondary"),
+            ]), "Dialog"),
+            panel(obj("Shop", active=False, children=[
+                text("Title", "Shop", "Title", "Left"),
+                _coins(),
+                _shop_row("Potion", "Potion", "icon_gift"),
+                _shop_row("Shield", "Shield", "icon_star"),
+                panel(obj("EntryLock", active=False, children=[
+                    text("Label", "Bonus: buy a potion to unlock", "Caption")]), "Badge"),
+                panel(obj("Dialog", active=False, children=[
+                    text("Title", "Buy one?", "Heading"),
+                    icon("PriceIcon", "icon_coins", 80, (-10, 190), anchor=(0.5, 0), pivot=(1, 0)),
+                    text("Price", "", "Value", "Left"),
+                    labelled("Yes", "Buy", (SHOP, "DialogYes"), style="Accent"),
+                    labelled("Close", "Cancel", (SHOP, "CloseDialog"), style="Secondary"),
+                ]), "Dialog"),
+                labelled("Close", "Back", (SHOP, "CloseShop"), ("Canvas/Menu:ActiveSwitch", "SwitchOn"),
+                         style="Secondary"),
+            ]), "Screen"),
         ]),
     ]
     return {"name": "menu", "objects": objects}

@@ -1,6 +1,6 @@
 """The scanner mode's screen of the search levels' canvas, its sound player, and
 the camera feed's screen."""
-from level_parts.common import obj, comp, label, button, SELECT, LEVEL_NAMES
+from level_parts.common import obj, comp, label, button, text, labelled, panel, SELECT, LEVEL_NAMES
 
 SCANNER = "Canvas/Scanner"
 G2D = "Game:Game2d"
@@ -24,6 +24,7 @@ def effect_button(name, operation, caption):
     b["components"].append(comp("FillSprite", fillAmount=1.0))
     # A label of its own, drawn over the cooldown fill.
     b["children"] = [label("Caption", caption)]
+    b["components"][0].setdefault("fields", {})["style"] = "Accent"
     return b
 
 
@@ -37,7 +38,7 @@ def screen():
     return obj("Scanner", [comp("ActiveSwitch", target=SCANNER)], active=False, children=[
         obj("Backgrounds", children=backgrounds),
         obj("BackgroundsInverse", children=inverse),
-        label("Title", "Scanner"),
+        text("Title", "Scanner", "Title"),
         obj("Gauge", [comp("FillSprite", fillAmount=0.0)]),
         picture("Effect1", "Scanner/sweep_0", [
             comp("SpriteAnimation", frames=[f"Scanner/sweep_{i}" for i in range(FRAMES)], framesPerSecond=12.0),
@@ -53,8 +54,8 @@ def screen():
         effect_button("Effect1Button", "BtnEffect1", "Sweep"),
         effect_button("Effect2Button", "BtnEffect2", "Wave"),
         effect_button("Effect3Button", "BtnEffect3", "Pulse"),
-        button("Back", ("Canvas/Scanner:ActiveSwitch", "SwitchOff"), ("ScannerAudio:AudioPlayer2", "StopLoopSound", ""),
-               (SELECT, "ShowSelect")),
+        labelled("Back", "Back", ("Canvas/Scanner:ActiveSwitch", "SwitchOff"),
+                 ("ScannerAudio:AudioPlayer2", "StopLoopSound", ""), (SELECT, "ShowSelect"), style="Secondary"),
     ])
 
 
@@ -98,18 +99,19 @@ def audio():
 def camera_screen():
     """The live camera image on a screen of its own."""
     feed = "Canvas/CameraFeed/Feed:WebCamHandler"
-    return obj("CameraFeed", [comp("ActiveSwitch", target="Canvas/CameraFeed")], active=False, children=[
-        label("Title", "Camera"),
+    return panel(obj("CameraFeed", [comp("ActiveSwitch", target="Canvas/CameraFeed")], active=False, children=[
+        text("Title", "Camera", "Title"),
         obj("Feed", [comp("TextureWidget"), comp("WebCamHandler")]),
-        button("Start", (feed, "StartWebCam")),
-        button("Stop", (feed, "StopWebCam")),
-        button("Back", (feed, "StopWebCam"), ("Canvas/CameraFeed:ActiveSwitch", "SwitchOff"), (SELECT, "ShowSelect")),
-    ])
+        labelled("Start", "Start", (feed, "StartWebCam")),
+        labelled("Stop", "Stop", (feed, "StopWebCam"), style="Secondary"),
+        labelled("Back", "Back", (feed, "StopWebCam"), ("Canvas/CameraFeed:ActiveSwitch", "SwitchOff"),
+                 (SELECT, "ShowSelect"), style="Secondary"),
+    ]), "Screen")
 
 
 def select_buttons():
     """What the selection screen gains: the camera feed's button."""
     return [
-        button("Camera", (SELECT, "CloseSelect"), ("Canvas/CameraFeed:ActiveSwitch", "SwitchOn"),
-               ("Canvas/CameraFeed/Feed:WebCamHandler", "StartWebCam")),
+        labelled("Camera", "Camera", (SELECT, "CloseSelect"), ("Canvas/CameraFeed:ActiveSwitch", "SwitchOn"),
+                 ("Canvas/CameraFeed/Feed:WebCamHandler", "StartWebCam")),
     ]

@@ -1,0 +1,146 @@
+#pragma once
+// What the parts of the level loader share: the JSON document, the words of its
+// messages, and the builder that turns a checked document into scene objects.
+// Only the host/level_*.cpp files include it.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/level_loader.h"
+#include "host/level_references.h"
+
+namespace seeker::level_detail {
+
+// Ordered, so that fields are set and problems listed in file order.
+using Json = nlohmann::ordered_json;
+
+// Deeper trees are refused rather than risking the stack on a hostile file.
+constexpr int kMaxObjectDepth = 100;
+
+// Cuts long text for messages, never inside a UTF-8 sequence.
+inline std::string Shorten(std::string s) {
+  constexpr std::size_t kMax = 60;
+  if (s.size() <= kMax) return s;
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return s.substr(0, cut) + "...";
+}
+
+// What the file has where something else was expected.
+inline std::string Found(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "the number " + j.dump();
+    case Json::value_t::string: return "the string " + Shorten(j.dump());
+    case Json::value_t::array: return "an array of " + std::to_string(j.size());
+    case Json::value_t::object: return "an object";
+    default: return "an unknown value";
+  }
+}
+
+inline std::string ExpectedFound(std::string_view expected, const Json& j) {
+  return "expected " + std::string(expected) + ", found " + Found(j);
+}
+
+inline bool Fail(std::vector<std::string>& errors, std::string message) {
+  errors.push_back(std::move(message));
+  return false;
+}
+
+// An array of `n` numbers that a float holds (n == 0: any length).
+inline bool FloatArray(const Json& j, std::size_t n) {
+  return j.is_array() && (n == 0 || j.size() == n) && std::all_of(j.begin(), j.end(), [](const Json& e) {
+           return e.is_number() && std::fabs(e.get<double>()) <= FLT_MAX;
+         });
+}
+
+// A level's text, parsed and checked, not yet built.
+struct ParsedLevel {
+  Json doc;
+  std::vector<std::string> duplicates;
+  std::string file;
+  std::string defaultName;
+};
+
+LevelError JsonError(const std::string& file, const nlohmann::json::exception& e);
+// The text is checked before the parser sees it: a number too large for a double would escape
+// as the parser's own exception, and values nested without bound would exhaust the stack
+// when copied or printed later. Should the library still throw, it is a load problem too.
+ParsedLevel ParseChecked(std::string_view text, std::string file, std::string defaultName);
+
+inline bool ValidName(std::string_view name) {
+  return !name.empty() && name.front() != '$' && name.find_first_of("/:") == std::string_view::npos;
+}
+
+// Builds a level's objects from its checked document (level_builder.cpp) and turns
+// the document's values into field values (level_values.cpp).
+class LevelBuilder {
+ public:
+  LevelBuilder(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string file)
+      : scene_(scene), registry_(registry), assets_(assets), file_(std::move(file)) {}
+
+  // `duplicates`: the parser's notes of repeated keys, reported first.
+  LevelInfo Build(const Json& doc, const std::vector<std::string>& duplicates, std::string defaultName);
+
+ private:
+  struct Pending {
+    Component* component;
+    const Json* fields;  // null when the file sets none
+    std::string objectPath;
+    bool clean = true;
+  };
+
+  void Problem(std::string objectPath, std::string component, std::string field, std::string message) {
+    problems_.push_back({file_, std::move(objectPath), std::move(component), std::move(field), std::move(message)});
+  }
+
+  void BuildObject(const Json& j, SceneObject* parent, bool templateRoot, const std::string& parentPath,
+                   const std::string& slot, int depth);
+  void ReadRotation(SceneObject& object, const Json& value, const std::string& path);
+  void AddComponent(SceneObject& object, const Json& j, const std::string& path, std::size_t index);
+  void SetFields(Pending& p);
+  void Validate(const Pending& p);
+  static std::string FieldList(const ComponentType& type);
+
+  // A file value for a field or parameter of `type`; on failure appends what is wrong.
+  bool Convert(const FieldType& type, const Json& j, Value& out, std::vector<std::string>& errors);
+  bool ConvertInt(const FieldType& type, const Json& j, Value& out, std::vector<std::string>& errors);
+  static std::string EnumList(const FieldType& type);
+  bool ConvertBindings(const Json& j, Value& out, std::vector<std::string>& errors);
+  bool ConvertBinding(const Json& j, ClickBinding& binding, std::string& error);
+
+  ObjectIndex& Index() {
+    if (!indexed_) {
+      index_.Build(roots_);
+      indexed_ = true;
+    }
+    return index_;
+  }
+  static std::string Signature(const OperationInfo& op);
+
+  Scene& scene_;
+  const ComponentRegistry& registry_;
+  IAssets* assets_;
+  std::string file_;
+  // Every root this load created, scene and template. References resolve among these only,
+  // so that objects kept from an earlier level neither satisfy nor confuse them.
+  std::vector<SceneObject*> roots_;
+  // Built at the first reference, when every object of the level exists.
+  ObjectIndex index_;
+  bool indexed_ = false;
+  std::vector<const FieldInfo*> written_, refused_;  // SetFields' lists
+  std::vector<Pending> pending_;     // every component created, in file order
+  std::vector<LevelProblem> problems_;
+};
+
+}  // namespace seeker::level_detail

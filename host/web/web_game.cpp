@@ -1,0 +1,186 @@
+#include "host/web/web_game.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/kernel/log.h"
+#include "core/kernel/reflect.h"
+#include "core/kernel/scene.h"
+#include "host/desktop/front_end.h"
+#include "host/level_loader.h"
+#include "host/preferences.h"
+#include "host/web/browser_camera.h"
+#include "host/web/browser_gyroscope.h"
+#include "host/web/browser_link_opener.h"
+#include "host/web/browser_wall_clock.h"
+#include "host/web/synced_preferences.h"
+#include "host/world.h"
+
+// clang-format off
+// What the page (and its tests) learn of each frame: the first one drawn, and the game
+// logic's share, kept by the page runtime without allocating here.
+EM_JS(void, seeker_frame_shown, (double logicMs), { Module.seeker.frameShown(logicMs); });
+EM_JS(void, seeker_page_paused, (int paused), { Module.seeker.pagePaused(!!paused); });
+// clang-format on
+
+namespace seeker::web {
+
+namespace {
+
+struct WebGame {
+  std::unique_ptr<desktop::DesktopFrontEnd> window;
+  BrowserGyroscope gyroscope;
+  BrowserCamera camera;
+  BrowserLinkOpener links;
+  BrowserWallClock clock;
+  std::unique_ptr<World> world;
+  std::unique_ptr<SyncedPreferences> preferences;
+  double lastMs = 0;
+  bool restart = true;  // the next frame is the first after a start or a pause: no time passed
+};
+
+// The page owns the game from the first frame on; it lives until the page goes.
+WebGame* game = nullptr;
+
+std::filesystem::path LevelFile(const WebGameOptions& options) {
+  const std::filesystem::path root = options.dataRoot;
+  if (options.level.empty()) return root / "levels" / "menu.json";
+  std::filesystem::path p = options.level;
+  if (p.extension().empty() && p.parent_path().empty()) return root / "levels" / (options.level + ".json");
+  return p.is_absolute() ? p : root / p;
+}
+
+void Frame(void*) {
+  WebGame& g = *game;
+  const double now = emscripten_get_now();
+  // Real time, held under a tenth of a second so that a stall does not jump the game.
+  const float dt = g.restart ? 0.0f : static_cast<float>(std::min((now - g.lastMs) / 1000.0, 0.1));
+  g.restart = false;
+  g.lastMs = now;
+  g.gyroscope.Advance();
+  g.camera.Advance();
+  g.window->Step(*g.world, dt);
+  seeker_frame_shown(g.window->Timings().logicMs);
+}
+
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  if (event->hidden) {
+    emscripten_pause_main_loop();
+  } else {
+    game->restart = true;
+    emscripten_resume_main_loop();
+  }
+  seeker_page_paused(event->hidden ? 1 : 0);
+  return EM_FALSE;
+}
+
+}  // namespace
+
+int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options) {
+  auto g = std::make_unique<WebGame>();
+  desktop::DesktopOptions windowOptions;
+  // The page's frames pace the game; the canvas's size is the page's (SDL follows it).
+  windowOptions.vsync = false;
+  std::string error;
+  g->window = desktop::DesktopFrontEnd::Open(windowOptions, error);
+  if (!g->window) {
+    Log::Error("The game does not start: " + error);
+    return 1;
+  }
+  // The phone's own gyroscope turns the view; the desktop's virtual phone has no place here.
+  g->window->SetGyroscopeSink(nullptr);
+  WorldOptions worldOptions;
+  worldOptions.prefsPath = kPreferencesFile;
+  worldOptions.seed = options.seed;
+  worldOptions.dataRoot = options.dataRoot;
+  worldOptions.audio = options.mute ? AudioChoice::Silent : AudioChoice::Automatic;
+  worldOptions.headless = false;
+  worldOptions.levelReset = [camera = &g->camera] { camera->ReleaseAll(); };
+  try {
+    g->world = std::make_unique<World>(registry, worldOptions);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("The saves do not open: ") + e.what());
+    return 1;
+  }
+  g->preferences = std::make_unique<SyncedPreferences>(g->world->Preferences());
+  Host& host = g->world->GetHost();
+  host.Provide<IPreferences>(g->preferences.get());
+  host.Provide<IGyroscope>(&g->gyroscope);
+  host.Provide<ICamera>(&g->camera);
+  host.Provide<ILinkOpener>(&g->links);
+  host.Provide<IWallClock>(&g->clock);
+  const std::filesystem::path level = LevelFile(options);
+  try {
+    g->world->LoadLevel(level);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("The level does not load: ") + e.what());
+    return 1;
+  }
+  Log::Info("Browser: playing " + level.filename().string() + " (zone " + BrowserZoneName() + ")");
+  game = g.release();
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+  // Paced by the page's animation frames; never returns.
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
+  return 0;
+}
+
+}  // namespace seeker::web
+
+// What a page's script may ask of the running game (its tests do): a link handed to the
+// game's link opener, as a link button hands it, and a value of the saves.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void seeker_open_link(const char* url) {
+  if (seeker::web::game) seeker::web::game->world->GetHost().Find<seeker::ILinkOpener>()->OpenURL(url);
+}
+
+// "PATH.active", "PATH.position", "PATH.rotation", "PATH:Type.field" or "PATH.field" (the first
+// component with that field), as text (the form of the scenario runner's messages); "" when
+// there is no such object, component or field.
+EMSCRIPTEN_KEEPALIVE const char* seeker_read(const char* reference) {
+  static std::string text;
+  text.clear();
+  if (!seeker::web::game) return text.c_str();
+  const std::string_view ref(reference);
+  const std::size_t dot = ref.rfind('.');
+  if (dot == std::string_view::npos) return text.c_str();
+  const std::string_view target = ref.substr(0, dot), member = ref.substr(dot + 1);
+  const std::size_t colon = target.find(':');
+  seeker::Scene& scene = seeker::web::game->world->GetScene();
+  seeker::SceneObject* object = scene.FindPath(target.substr(0, colon));
+  if (!object) return text.c_str();
+  if (colon == std::string_view::npos) {
+    const seeker::Transform& t = object->GetTransform();
+    if (member == "active") text = object->ActiveSelf() ? "true" : "false";
+    if (member == "position") text = seeker::Describe(seeker::Value(t.Position()));
+    if (member == "rotation") text = seeker::Describe(seeker::Value(t.Rotation()));
+    if (!text.empty()) return text.c_str();
+  }
+  // Without a type, the first component that has the field.
+  const std::string_view type = colon == std::string_view::npos ? "" : target.substr(colon + 1);
+  for (const auto& component : object->Components()) {
+    bool typeFits = type.empty();
+    for (const seeker::ComponentType* t = &component->GetType(); t && !typeFits; t = t->Base())
+      typeFits = t->Name() == type;
+    if (!typeFits) continue;
+    if (const seeker::FieldInfo* field = component->GetType().FindField(member)) {
+      text = seeker::Describe(field->get(*component));
+      return text.c_str();
+    }
+  }
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int seeker_preference_int(const char* key, int defaultValue) {
+  if (!seeker::web::game) return defaultValue;
+  return seeker::web::game->world->GetHost().Find<seeker::IPreferences>()->GetInt(key, defaultValue);
+}
+
+}  // extern "C"

@@ -1,0 +1,229 @@
+// The game as a phone's browser plays it: build-web/ (make web) served on localhost and
+// played in headless Chromium by touch, with an emulated device orientation and a fake
+// camera. The page is a phone's 360 x 640 CSS pixels at a pixel ratio of 1.5, so the game
+// draws at 540 x 960, the desktop window's size: screenshots and the desktop scenarios'
+// pixel positions agree (a CSS position is a pixel position / 1.5).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { exists, phonePage, start, tap, touch } from './browser.mjs';
+import { changedShare, decodePng, near, pixel, writeTwoColourY4m } from './pictures.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web', 'web');
+const kScale = 1.5;
+const kBanner = [250, 204, 51];
+const kButton = [41, 115, 217];
+const kBackdrop = [13, 15, 23];
+// The fake camera's picture: orange on the left, blue on the right.
+const kCameraLeft = [230, 120, 20];
+const kCameraRight = [20, 140, 220];
+
+let env;
+let scratch;
+
+before(async () => {
+  assert.ok(exists(path.join(built, 'index.html')), `no game page in ${built}: run make web first`);
+  scratch = mkdtempSync(path.join(os.tmpdir(), 'seeker-web-test-'));
+  const camera = path.join(scratch, 'camera.y4m');
+  writeTwoColourY4m(camera, 320, 240, kCameraLeft, kCameraRight);
+  env = await start(built, { camera });
+});
+
+after(async () => {
+  if (env) await env.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// A fresh profile's tab (its own saves), with window.open recorded rather than opened.
+async function openGame(t, query = '', { orientation, camera = false, context } = {}) {
+  context = context || (await env.browser.createBrowserContext());
+  if (camera) await context.overridePermissions(env.url, ['camera']);
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(() => {
+    window.opened = [];
+    window.open = (url) => {
+      window.opened.push(String(url));
+      return null;
+    };
+  });
+  if (orientation) await page.cdp.send('DeviceOrientation.setDeviceOrientationOverride', orientation);
+  await page.goto(env.url + query);
+  await waitFrames(page, 3);
+  t.after(() => context.close());
+  return page;
+}
+
+async function waitFrames(page, count) {
+  const from = await page.evaluate(() => (window.Module && Module.seeker ? Module.seeker.frames : 0));
+  await page.waitForFunction((n) => window.Module && Module.seeker && Module.seeker.frames >= n, { timeout: 60000 },
+    from + count);
+}
+
+const read = (page, reference) =>
+  page.evaluate((r) => Module.ccall('seeker_read', 'string', ['string'], [r]), reference);
+const preference = (page, key) =>
+  page.evaluate((k) => Module.ccall('seeker_preference_int', 'number', ['string', 'number'], [k, -1]), key);
+
+// The page at the device's pixels, the game's own.
+async function screen(page) {
+  return decodePng(await page.screenshot({ type: 'png' }));
+}
+
+// A finger's tap at a pixel position of the game's 540 x 960, then a few frames for the
+// game to take it (the press lands in the next frame).
+async function press(page, x, y) {
+  await tap(page, x / kScale, y / kScale);
+  await waitFrames(page, 3);
+}
+
+function assertPixel(picture, x, y, expected, tolerance, what) {
+  const found = pixel(picture, x, y);
+  assert.ok(near(found, expected, tolerance), `${what}: pixel (${x}, ${y}) is [${found}], not near [${expected}]`);
+}
+
+const vector = (text) => JSON.parse(text);
+
+describe('the game in a phone browser', () => {
+  test('the main menu is drawn at the phone\'s pixels', async (t) => {
+    const page = await openGame(t);
+    const firstFrameMs = await page.evaluate(() => Module.seeker.firstFrameMs);
+    t.diagnostic(`page start to the first drawn frame: ${Math.round(firstFrameMs)} ms`);
+    assert.equal(await read(page, 'Canvas/Menu.active'), 'true');
+    // The test banner comes once the ad service has loaded it.
+    await waitFrames(page, 60);
+    const shot = await screen(page);
+    assert.equal(shot.width, 540);
+    assert.equal(shot.height, 960);
+    assertPixel(shot, 270, 930, kBanner, 8, 'the test banner at the bottom centre');
+    assertPixel(shot, 110, 225, kButton, 8, 'the Play button');
+    assertPixel(shot, 270, 780, kBackdrop, 8, 'the backdrop');
+  });
+
+  test('a purchase by touch is kept after a reload', async (t) => {
+    const page = await openGame(t);
+    const coins = await preference(page, 'shopcurrency');
+    // OpenShop, the potion's Buy, then Yes in its dialog.
+    await press(page, 270, 332);
+    assert.equal(await read(page, 'Canvas/Shop.active'), 'true');
+    assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"0"');
+    await press(page, 270, 305);
+    await press(page, 145, 715);
+    assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"1"');
+    const left = await preference(page, 'shopcurrency');
+    assert.ok(left < coins, `the coins went from ${coins} to ${left}`);
+    // Written to IndexedDB; a reload (a new run of the game) finds it.
+    await page.waitForFunction(() => Module.seeker.syncs > 0 && !Module.seeker.syncing, { timeout: 10000 });
+    await page.reload();
+    await waitFrames(page, 3);
+    assert.equal(await preference(page, 'shopcurrency'), left);
+    await press(page, 270, 332);
+    assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"1"');
+  });
+
+  test('a touch held on the joystick walks the player', async (t) => {
+    const page = await openGame(t, '?level=spine');
+    // Search opens the help, Go the game.
+    await press(page, 270, 505);
+    await press(page, 270, 555);
+    assert.equal(await read(page, 'Canvas/Game.active'), 'true');
+    await waitFrames(page, 90); // the trail places the player a second after the game opens
+    const from = vector(await read(page, 'Player.position'));
+    const stick = [135 / kScale, 725 / kScale];
+    await touch(page, 'touchStart', [stick]);
+    for (let i = 1; i <= 5; ++i) await touch(page, 'touchMove', [[stick[0], stick[1] - i * 12]]);
+    const walkFrom = await page.evaluate(() => Module.seeker.frames);
+    await waitFrames(page, 60);
+    // The game logic's share of the frames walked (the world's frame, measured in the page).
+    const logicMs = await page.evaluate((from) => {
+      const s = Module.seeker, n = Math.min(s.frames - from, s.logicMs.length), out = [];
+      for (let i = s.frames - n; i < s.frames; ++i) out.push(s.logicMs[i % s.logicMs.length]);
+      return out.sort((a, b) => a - b);
+    }, walkFrom);
+    t.diagnostic(`game logic per frame while walking: median ${logicMs[logicMs.length >> 1].toFixed(3)} ms, ` +
+      `90th percentile ${logicMs[Math.floor(logicMs.length * 0.9)].toFixed(3)} ms over ${logicMs.length} frames`);
+    await touch(page, 'touchEnd', []);
+    await waitFrames(page, 2);
+    const to = vector(await read(page, 'Player.position'));
+    const walked = Math.hypot(to[0] - from[0], to[2] - from[2]);
+    assert.ok(walked > 1, `the player walked ${walked} from [${from}] to [${to}]`);
+  });
+
+  test('turning the phone turns the view when the gyroscope is chosen', async (t) => {
+    const page = await openGame(t, '?level=spine', { orientation: { alpha: 0, beta: 90, gamma: 0 } });
+    assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'false');
+    await press(page, 145, 760); // Gyro
+    assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'true');
+    await press(page, 270, 505);
+    await press(page, 270, 555);
+    await waitFrames(page, 120);
+    const before = vector(await read(page, 'Player/View.rotation'));
+    const seen = await screen(page);
+    await page.cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 90, beta: 90, gamma: 0 });
+    await waitFrames(page, 120);
+    const after = vector(await read(page, 'Player/View.rotation'));
+    const dot = Math.abs(before.reduce((s, v, i) => s + v * after[i], 0));
+    const degrees = (2 * Math.acos(Math.min(1, dot)) * 180) / Math.PI;
+    assert.ok(degrees > 45, `the view turned ${degrees} degrees, from [${before}] to [${after}]`);
+    const share = changedShare(seen, await screen(page), [0, 150, 540, 620]);
+    assert.ok(share > 0.03, `only ${share} of the view changed`);
+  });
+
+  test('without orientation readings the gyroscope is not offered', async (t) => {
+    const page = await openGame(t, '?level=spine');
+    assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'true');
+    await press(page, 145, 760); // Gyro
+    assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'false');
+  });
+
+  test('the game pauses while the page is out of sight', async (t) => {
+    const page = await openGame(t, '?level=spine');
+    await press(page, 270, 505);
+    await press(page, 270, 555);
+    await waitFrames(page, 10);
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    await setHidden(true);
+    const frames = await page.evaluate(() => Module.seeker.frames);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await page.evaluate(() => Module.seeker.frames), frames, 'no frame runs while hidden');
+    // Back in sight, the game goes on.
+    await setHidden(false);
+    await waitFrames(page, 5);
+    assert.equal(await read(page, 'Canvas/Game.active'), 'true');
+  });
+
+  test('the camera screen shows the camera\'s picture', async (t) => {
+    const page = await openGame(t, '?level=spine', { camera: true });
+    await press(page, 360, 620); // Camera
+    await page.waitForFunction(
+      () => Module.ccall('seeker_read', 'string', ['string'], ['Canvas/CameraFeed/Feed:WebCamHandler.resultString']) ===
+        '"no problems"', { timeout: 10000 });
+    await page.waitForFunction(() => {
+      const s = [...Module.seeker.camera.slots.values()][0];
+      return s && s.lastTime >= 0;
+    }, { timeout: 15000 });
+    await waitFrames(page, 5);
+    const shot = await screen(page);
+    assertPixel(shot, 150, 460, kCameraLeft, 24, 'the left of the picture');
+    assertPixel(shot, 390, 460, kCameraRight, 24, 'the right of the picture');
+  });
+
+  test('a link opens in a new tab only when it is http or https', async (t) => {
+    const page = await openGame(t);
+    await press(page, 170, 637); // Link
+    assert.deepEqual(await page.evaluate(() => window.opened), ['https://example.org/seeker']);
+    for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'data:text/html,hi'])
+      await page.evaluate((u) => Module.ccall('seeker_open_link', null, ['string'], [u]), url);
+    assert.deepEqual(await page.evaluate(() => window.opened), ['https://example.org/seeker']);
+    assert.ok(page.lines.some((l) => l.includes('Link refused') && l.includes('javascript:alert(1)')),
+      'the refusal is in the log');
+  });
+});
