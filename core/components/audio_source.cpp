@@ -152,6 +152,8 @@ void AudioSource::StopAll() {
 }
 
 void AudioSource::OnEnable() {
+  // Room for the counts of a few clips, so that a first play in a frame allocates nothing.
+  if (playCounts_.capacity() == 0) playCounts_.reserve(4);
   if (playOnAwake && clip) Play();
 }
 
