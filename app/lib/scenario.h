@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -102,6 +103,8 @@ class ScenarioContext {
 
   /// Log lines captured since the last `log` or `expect-log` (those two empty it).
   std::vector<LogLine>& LogWindow();
+  /// Values the script kept (`keep NAME ...`) to compare later ones with, by name.
+  std::map<std::string, Value>& Kept();
 
   // Reading arguments; each throws ScenarioError naming the bad argument.
   /// A JSON value: number, true/false, null, "string", [array].
@@ -110,7 +113,8 @@ class ScenarioContext {
   std::string ParseText(std::string_view arg) const;
   std::int64_t ParseInt(std::string_view arg, std::int64_t min, std::int64_t max) const;
   double ParseNumber(std::string_view arg) const;
-  /// "PATH" (an object) or "PATH:Type" (a component of that type on it).
+  /// "PATH" (an object) or "PATH:Type" (a component of that type on it); "PATH#K" is the K-th
+  /// (from 0) object at that path, or of that name for a name without '/'.
   SceneObject& FindObject(std::string_view path);
   Component& FindComponent(std::string_view reference);
   /// The component of `object` that is a `type`, or null.

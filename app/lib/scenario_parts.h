@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -87,6 +88,8 @@ struct ScenarioContext::State {
   int failed = 0;
   // Log lines captured since the last `log` or `expect-log`.
   std::vector<LogLine> logWindow;
+  // Values kept by `keep`, by the name the script gave them.
+  std::map<std::string, Value> kept;
 
   Json LineJson() const { return Json{{"line", line}}; }
   // Flushed line by line: what ran is on record even if the process then dies.
@@ -129,8 +132,11 @@ struct ScenarioContext::State {
 
 namespace scenario_detail {
 
-// Checks every line's words and command before anything runs.
+// Checks every line's words and command, and that every `repeat` has its `end`, before
+// anything runs.
 bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<ScriptLine>& lines);
+// For each `repeat` the index of its `end`, and for each `end` that of its `repeat`.
+std::vector<std::size_t> BlockPartners(const std::vector<ScriptLine>& lines);
 
 }  // namespace scenario_detail
 

@@ -635,6 +635,7 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   };
   items_.clear();
   casters_.clear();
+  const double spinTime = scene.GetTime().unscaledTime;
   const Mesh* lastMesh = nullptr;
   int lastGeometry = 0;
   for (Component* c : scene.AllComponents()) {
@@ -649,7 +650,9 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
     }
     if (!r.IsActiveAndEnabled()) continue;
     const Transform& t = r.GetTransform();
-    Item item{&r, 0, white_, IsTransparent(r), false, 0, t.Position(), t.LossyScale()};
+    Item item{&r, 0, white_, IsTransparent(r), false, 0, t.Position(), t.LossyScale(), t.Rotation()};
+    if (mesh && mesh->spin != 0)
+      item.rotation = item.rotation * Quaternion::Euler(0, static_cast<float>(std::fmod(mesh->spin * spinTime, 360.0)), 0);
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
       item.geometry = static_cast<int>(ShapeKind::Quad);
       item.texture = TextureFor(sprite->sprite.Get());
@@ -719,11 +722,9 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   instances_.clear();
   for (const Item& item : items_) {
     // Sprites and particles face the camera; shapes keep their own rotation.
-    instances_.push_back(
-        ModelMatrix(item.position, item.sprite ? view.rotation : item.renderer->GetTransform().Rotation(), item.scale));
+    instances_.push_back(ModelMatrix(item.position, item.sprite ? view.rotation : item.rotation, item.scale));
   }
-  for (const Item& item : casters_)
-    instances_.push_back(ModelMatrix(item.position, item.renderer->GetTransform().Rotation(), item.scale));
+  for (const Item& item : casters_) instances_.push_back(ModelMatrix(item.position, item.rotation, item.scale));
   batchMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   drawCalls_ = 0;
   materialChanges_ = 0;

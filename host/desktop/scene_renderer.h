@@ -82,6 +82,7 @@ class SceneRenderer {
     // Where it is drawn: its object's place, or a particle's.
     Vector3 position;
     Vector3 scale;
+    Quaternion rotation;
   };
   struct UploadedMesh {
     const Mesh* mesh;

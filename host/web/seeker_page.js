@@ -68,8 +68,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     typeof DeviceOrientationEvent !== 'undefined' && typeof DeviceOrientationEvent.requestPermission === 'function';
   let orientationAsked = false;
   let orientationDenied = false;
+  // An event without values is the browser saying that it has no sensor, even where it
+  // also offers to ask for the permission.
+  let orientationEmpty = false;
   seeker.orientationSupported = function () {
-    return !orientationDenied && (seeker.orientation !== null || needsGesture);
+    return !orientationDenied && (seeker.orientation !== null || (needsGesture && !orientationEmpty));
   };
   seeker.orientationWanted = false;
   seeker.wantOrientation = function (on) {
@@ -91,6 +94,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     window.addEventListener('deviceorientation', function (e) {
       if (e.alpha !== null || e.beta !== null || e.gamma !== null)
         seeker.orientation = { alpha: e.alpha || 0, beta: e.beta || 0, gamma: e.gamma || 0 };
+      else orientationEmpty = true;
       orientationAnswered();
     });
 
