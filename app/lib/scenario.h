@@ -119,6 +119,8 @@ class ScenarioContext {
   /// components, asset names to assets, number arrays to vectors, names to enumeration values.
   /// Returns nothing and says why when it does not fit.
   std::optional<Value> Convert(const FieldType& type, const Value& parsed, std::string* why);
+  /// A number that a float holds (finite, within the float range); throws ScenarioError.
+  float ParseFloat(std::string_view arg) const;
 
  private:
   State& state_;

@@ -66,7 +66,6 @@ double Tidy(double d);
 std::string ComponentName(const Component& c);
 Json ToJson(const Value& v, const FieldType* type = nullptr);
 std::string Dump(const Json& j);
-Value FromJson(const Json& j);
 std::optional<double> AsNumber(const Value& v);
 
 }  // namespace scenario_detail
