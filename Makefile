@@ -9,8 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # crash-safety test. CI runs `make fuzz FUZZ_SECONDS=60`.
 FUZZ_SECONDS ?= 600
 FUZZ_KILLS ?= 500
-# The browser build's folder, and the port `make web-serve` serves it on.
-WEB_DIR ?= build-web
+# The browser build's page (in the web build's folder), and the port `make web-serve` serves it on.
+WEB_PAGE_DIR ?= build-web/web
 WEB_PORT ?= 8080
 
 # The sanitizers stop at the first report of any kind. Leaks of third-party libraries only
@@ -81,12 +81,12 @@ clean:
 # (the README says how to serve it over HTTPS).
 WEB_HOST ?= 127.0.0.1
 web-serve:
-	@if [ ! -f $(WEB_DIR)/index.html ]; then echo "make web-serve: no game page in $(WEB_DIR)/ (run make web)"; exit 1; fi
-	node scripts/web-serve.mjs $(WEB_DIR) --port $(WEB_PORT) --host $(WEB_HOST)
+	@if [ ! -f $(WEB_PAGE_DIR)/index.html ]; then echo "make web-serve: no game page in $(WEB_PAGE_DIR)/ (run make web)"; exit 1; fi
+	node scripts/web-serve.mjs $(WEB_PAGE_DIR) --port $(WEB_PORT) --host $(WEB_HOST)
 
 # The game in headless Chromium through puppeteer-core (tests/web/): touch, device
-# orientation, a fake camera, saves across a reload. Needs $(WEB_DIR)/ built.
+# orientation, a fake camera, saves across a reload. Needs $(WEB_PAGE_DIR)/ built.
 test-web-browser:
-	@if [ ! -f $(WEB_DIR)/index.html ]; then echo "make test-web-browser: no game page in $(WEB_DIR)/ (run make web)"; exit 1; fi
+	@if [ ! -f $(WEB_PAGE_DIR)/index.html ]; then echo "make test-web-browser: no game page in $(WEB_PAGE_DIR)/ (run make web)"; exit 1; fi
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	cd tests/web && SEEKER_WEB_DIR=$(abspath $(WEB_DIR)) node --test --test-concurrency=1
+	cd tests/web && SEEKER_WEB_DIR=$(abspath $(WEB_PAGE_DIR)) node --test --test-concurrency=1

@@ -91,9 +91,22 @@ void BM_SceneTeardown(benchmark::State& state) {
 // Each iteration loads a level untimed: a short timed total keeps the run short.
 BENCHMARK(BM_SceneTeardown)->Apply(Sizes)->MinTime(0.05);
 
+// What a frame loop at the memory's speed does: components of one type side by side,
+// each given the frame's time and making one virtual call.
+struct PlainStep {
+  virtual ~PlainStep() = default;
+  virtual void OnFrame(float deltaTime) = 0;
+};
+struct PlainSpinner final : PlainStep {
+  void OnFrame(float deltaTime) override { angle += speed * deltaTime; }
+  float speed = 90;
+  float angle = 0;
+};
+
 // One frame of a level whose objects each have one component with a per-frame
 // step (and three without), against a hand-written loop that makes the same
-// virtual call on the same components.
+// virtual call on the same components (x_baseline), and against one over as many
+// components lying side by side in one array (x_contiguous).
 void BM_FrameSteps(benchmark::State& state) {
   Log::SetSink(nullptr);
   const int n = static_cast<int>(state.range(0));
@@ -104,22 +117,32 @@ void BM_FrameSteps(benchmark::State& state) {
   std::vector<Component*> steps;
   for (Component* c : scene.AllComponents())
     if (&c->GetType() == &testing::Spinner::StaticType()) steps.push_back(c);
+  std::vector<PlainSpinner> side(steps.size());
+  std::vector<PlainStep*> plain;
+  for (PlainSpinner& p : side) plain.push_back(&p);
+  benchmark::DoNotOptimize(plain.data());
   scene.Frame(1 / 60.0f);
-  double frame = 0, baseline = 0;
+  double frame = 0, baseline = 0, contiguous = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
     scene.Frame(1 / 60.0f);
     Clock::time_point t1 = Clock::now();
     for (Component* c : steps) c->OnFrame();
     Clock::time_point t2 = Clock::now();
+    for (PlainStep* p : plain) p->OnFrame(1 / 60.0f);
+    benchmark::ClobberMemory();
+    Clock::time_point t3 = Clock::now();
     state.SetIterationTime(Seconds(t1 - t0));
     frame += Seconds(t1 - t0);
     baseline += Seconds(t2 - t1);
+    contiguous += Seconds(t3 - t2);
   }
   const double per = 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(steps.size());
   state.counters["ns_per_step"] = frame * per;
   state.counters["baseline_ns_per_step"] = baseline * per;
+  state.counters["contiguous_ns_per_step"] = contiguous * per;
   state.counters["x_baseline"] = frame / baseline;
+  state.counters["x_contiguous"] = frame / contiguous;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(steps.size()));
 }
 BENCHMARK(BM_FrameSteps)->Apply(Sizes);

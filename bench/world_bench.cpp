@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,8 @@
 #include "search/bot.h"
 #include "search/path_creater.h"
 #include "tests/support/walking_search.h"
+// The bench executable's allocation functions count (this is its one file that includes it).
+#include "tests/support/allocation_counter.h"
 
 namespace seeker {
 namespace {
@@ -113,6 +116,7 @@ void BM_WholeTrail(benchmark::State& state) {
   PathCreater* path = search.path;
   const auto [from, to] = LongPair(search.world, "Forest", 300);
   std::size_t steps = 0;
+  long allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The last round's bot goes, as a found one would; hidden bots would pile up.
@@ -121,11 +125,20 @@ void BM_WholeTrail(benchmark::State& state) {
     path->GetTransform().SetPosition(from);
     path->NMA->SetDestination(to);
     search.world.Frame(testing::WalkingSearch::kStep);  // planned between frames
+    testing::AllocationCounter::Start();
     state.ResumeTiming();
     search.world.Frame(testing::WalkingSearch::kStep);  // laid
+    state.PauseTiming();
+    allocations += testing::AllocationCounter::Stop();
+    state.ResumeTiming();
     steps = path->steps.size();
   }
   state.SetLabel(std::to_string(steps + 2 * PathCreater::kTrim) + " footsteps");
+  // Once the level has run one trail, its footsteps could be reused: the goal is 0.
+  state.counters["allocations_per_trail"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_footstep"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations()) /
+      static_cast<double>(std::max<std::size_t>(1, steps + 2 * PathCreater::kTrim));
 }
 BENCHMARK(BM_WholeTrail)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include "core/components/render.h"
 #include "core/kernel/log.h"
 #include "core/services/asset_store.h"
+#include "host/model_file.h"
 #include "host/regular_file.h"
 
 #include <stb/stb_image.h>
@@ -30,6 +31,10 @@ std::string LowerExtension(const std::filesystem::path& file) {
 
 bool IsWavFile(const std::filesystem::path& file) { return LowerExtension(file) == ".wav"; }
 bool IsPngFile(const std::filesystem::path& file) { return LowerExtension(file) == ".png"; }
+bool IsModelFile(const std::filesystem::path& file) {
+  const std::string ext = LowerExtension(file);
+  return ext == ".glb" || ext == ".gltf";
+}
 
 // Reads a PNG picture as RGBA; null, with an error logged, when it cannot be read.
 std::unique_ptr<Sprite> LoadPng(const std::filesystem::path& file) {
@@ -197,6 +202,14 @@ class FileAssets : public IAssets {
           list.push_back(std::move(picture));
           continue;
         }
+      }
+      if (IsModelFile(f)) {
+        std::string error;
+        if (auto model = LoadModelFile(f, error)) {
+          list.push_back(std::move(model));
+          continue;
+        }
+        Log::Error("Model not loaded, " + error + ": " + f.string());
       }
       list.push_back(std::make_unique<FileAsset>(f.filename().string()));
     }

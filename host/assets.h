@@ -1,7 +1,8 @@
 #pragma once
-// Assets on disk: assets/FOLDER/NAME.EXT. WAV files load as audio clips and PNG
-// files as sprites (RGBA pictures), named after the file's stem; other files load
-// as plain assets.
+// Assets on disk: assets/FOLDER/NAME.EXT. WAV files load as audio clips, PNG
+// files as sprites (RGBA pictures) and glTF files (.glb, .gltf) as meshes, named
+// after the file's stem; other files, and those that cannot be read, load as plain
+// assets.
 
 #include <filesystem>
 #include <memory>

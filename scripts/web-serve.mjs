@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Serves a folder (build-web/ by default) on localhost for a browser: the right types for
+// Serves a folder (build-web/web/, the page, by default) on localhost for a browser: the right types for
 // .wasm and .data, cross-origin isolation headers (a build with threads needs them; one
 // without is not hurt), and no caching, so that a rebuilt game is the one loaded.
 // Localhost is a secure context: the camera and the sensors work there as on HTTPS.
@@ -76,7 +76,7 @@ export function serve(folder, { port = 8080, host = '127.0.0.1', quiet = true } 
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const args = process.argv.slice(2);
-  let folder = 'build-web', port = 8080, host = '127.0.0.1';
+  let folder = "build-web/web", port = 8080, host = '127.0.0.1';
   for (let i = 0; i < args.length; ++i) {
     if (args[i] === '--port') port = Number(args[++i]);
     else if (args[i] === '--host') host = args[++i];

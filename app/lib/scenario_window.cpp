@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/lib/trail_walker.h"
+#include "host/gif_writer.h"
 #include "host/world.h"
 
 namespace seeker {
@@ -51,6 +53,39 @@ void RegisterWindowScenarioCommands() {
     int w = 0, h = 0;
     if (!window.Screenshot(ctx.GetWorld(), path, w, h)) throw ScenarioError("cannot write the screenshot " + path);
     ctx.Print({{"screenshot", Value(path)}, {"width", Value(w)}, {"height", Value(h)}});
+  });
+
+  RegisterScenarioCommand("record-walk-trail", "PATH SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    auto& window = WindowOf(ctx, "record-walk-trail");
+    const std::string path = ctx.ParseText(args[0]);
+    const double seconds = Seconds(ctx, args[1]);
+    // Every fourth frame (15 a second), at half the window's size, so that the picture stays small.
+    constexpr int kEvery = 4;
+    const Vector2 size = window.ScreenSize();
+    const int w = static_cast<int>(size.x) / 2, h = static_cast<int>(size.y) / 2;
+    GifWriter gif(w, h, 100 * kEvery / 60);
+    std::vector<std::uint8_t> rgba, half(static_cast<std::size_t>(w) * h * 4);
+    int frame = 0;
+    auto capture = [&] {
+      if (frame++ % kEvery) return;
+      int fw = 0, fh = 0;
+      window.ReadPixels(ctx.GetWorld(), rgba, fw, fh);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+              for (int dx = 0; dx < 2; ++dx)
+                sum += rgba[((static_cast<std::size_t>(y) * 2 + dy) * fw + x * 2 + dx) * 4 + c];
+            half[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+          }
+      gif.AddFrame(half);
+    };
+    const TrailWalkResult r = WalkTrail(ctx.GetWorld(), static_cast<float>(seconds), kStep, capture);
+    if (r.noBot) throw ScenarioError("record-walk-trail: no hidden bot to walk to (is a trail laid?)");
+    if (!gif.Write(path)) throw ScenarioError("cannot write the animation " + path);
+    ctx.Print({{"record-walk-trail", Value(path)}, {"frames", Value(gif.Frames())}, {"width", Value(w)},
+               {"height", Value(h)}});
   });
 
   RegisterScenarioCommand("expect-pixel", "X Y [R,G,B] TOL", [](ScenarioContext& ctx, ScenarioArgs args) {

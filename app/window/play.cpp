@@ -36,6 +36,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   desktop::DesktopOptions windowOptions;
   windowOptions.width = options.width;
   windowOptions.height = options.height;
+  windowOptions.iconFile = (std::filesystem::path(options.dataRoot) / "assets" / "icon.png").string();
   std::string error;
   auto window = desktop::DesktopFrontEnd::Open(windowOptions, error);
   if (!window) {

@@ -11,12 +11,11 @@ namespace seeker {
 
 namespace {
 
-// The bounds of the unit cube [-0.5, 0.5]^3 (or a slab of it) under a transform.
-Bounds TransformedBox(const Transform& t, Vector3 halfExtents) {
+// The bounds of a local box under a transform.
+Bounds TransformedBounds(const Transform& t, Vector3 lo, Vector3 hi) {
   Bounds b{Vector3{INFINITY, INFINITY, INFINITY}, Vector3{-INFINITY, -INFINITY, -INFINITY}};
   for (int i = 0; i < 8; ++i) {
-    Vector3 corner{(i & 1) ? halfExtents.x : -halfExtents.x, (i & 2) ? halfExtents.y : -halfExtents.y,
-                   (i & 4) ? halfExtents.z : -halfExtents.z};
+    Vector3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     Vector3 p = t.TransformPoint(corner);
     b.min = Vector3{std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
     b.max = Vector3{std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
@@ -24,7 +23,24 @@ Bounds TransformedBox(const Transform& t, Vector3 halfExtents) {
   return b;
 }
 
+// The bounds of the unit cube [-0.5, 0.5]^3 (or a slab of it) under a transform.
+Bounds TransformedBox(const Transform& t, Vector3 halfExtents) { return TransformedBounds(t, -halfExtents, halfExtents); }
+
 }  // namespace
+
+Mesh::Mesh(std::string name, std::vector<Primitive> primitives)
+    : Asset(std::move(name)), primitives_(std::move(primitives)) {
+  bool any = false;
+  for (const Primitive& p : primitives_)
+    for (const Vertex& v : p.vertices) {
+      if (!any) bounds_ = {v.position, v.position};
+      any = true;
+      bounds_.min = Vector3{std::min(bounds_.min.x, v.position.x), std::min(bounds_.min.y, v.position.y),
+                            std::min(bounds_.min.z, v.position.z)};
+      bounds_.max = Vector3{std::max(bounds_.max.x, v.position.x), std::max(bounds_.max.y, v.position.y),
+                            std::max(bounds_.max.z, v.position.z)};
+    }
+}
 
 const ComponentType& Renderer::StaticType() {
   static const ComponentType type = ComponentType::Builder<Renderer>("Renderer")
@@ -39,6 +55,7 @@ const ComponentType& Renderer::StaticType() {
 
 Bounds MeshRenderer::WorldBounds() const {
   const Transform& t = GetTransform();
+  if (const Mesh* m = mesh.Get()) return TransformedBounds(t, m->LocalBounds().min, m->LocalBounds().max);
   switch (shape) {
     case ShapeKind::Plane: return TransformedBox(t, Vector3{0.5f, 0, 0.5f});
     case ShapeKind::Quad: return TransformedBox(t, Vector3{0.5f, 0.5f, 0});
@@ -81,6 +98,11 @@ void SceneSettings::OnCreate() {
     settings->fog = fog;
     settings->fogColor = fogColor;
     settings->fogDensity = fogDensity;
+    settings->sunDirection = sunDirection;
+    settings->sunColor = sunColor;
+    settings->skyAmbient = skyAmbient;
+    settings->groundAmbient = groundAmbient;
+    settings->skyColor = skyColor;
   }
 }
 
@@ -89,6 +111,11 @@ const ComponentType& SceneSettings::StaticType() {
                                         .Field("fog", &SceneSettings::fog)
                                         .Field("fogColor", &SceneSettings::fogColor)
                                         .Field("fogDensity", &SceneSettings::fogDensity)
+                                        .Field("sunDirection", &SceneSettings::sunDirection)
+                                        .Field("sunColor", &SceneSettings::sunColor)
+                                        .Field("skyAmbient", &SceneSettings::skyAmbient)
+                                        .Field("groundAmbient", &SceneSettings::groundAmbient)
+                                        .Field("skyColor", &SceneSettings::skyColor)
                                         .Build();
   return type;
 }

@@ -5,6 +5,7 @@
 // still answers visibility questions from bounds), the desktop front-end draws it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/kernel/reflect.h"
 #include "core/kernel/scene.h"
 #include "core/services/physics.h"
+#include "core/services/render_settings.h"
 
 namespace seeker {
 
@@ -33,6 +35,37 @@ struct Material {
 struct Bounds {
   Vector3 min;
   Vector3 max;
+};
+
+/// A model: one or more primitives, each a list of triangles painted by its vertex
+/// colours, its base colour and at most one texture. Positions are in the model's own
+/// frame, which the renderer's transform places.
+class Mesh : public Asset {
+ public:
+  static constexpr std::string_view kAssetType = "Mesh";
+  struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    Color color;
+  };
+  struct Primitive {
+    std::vector<Vertex> vertices;
+    /// Three per triangle, counter-clockwise seen from outside.
+    std::vector<std::uint32_t> indices;
+    Color baseColor;
+    /// The primitive's picture; none paints its colours alone.
+    std::unique_ptr<Texture> texture;
+  };
+  Mesh(std::string name, std::vector<Primitive> primitives);
+  std::string_view AssetType() const override { return kAssetType; }
+  const std::vector<Primitive>& Primitives() const { return primitives_; }
+  /// The bounds of every vertex, in the model's frame.
+  const Bounds& LocalBounds() const { return bounds_; }
+
+ private:
+  std::vector<Primitive> primitives_;
+  Bounds bounds_;
 };
 
 /// The base of every renderer: a material, a sorting order (higher draws later,
@@ -71,7 +104,7 @@ struct EnumNames<ShapeKind> {
 /// Draws a unit shape scaled by the object's transform: a box of 1 x 1 x 1, a
 /// plane of 1 x 1 on y = 0 facing +y, a cylinder and a sphere of diameter 1
 /// (height 1), a quad of 1 x 1 on z = 0 facing -z (toward a camera that looks
-/// along +z), or a mesh asset.
+/// along +z); or, when `mesh` names one, a mesh asset in its own units.
 class MeshRenderer : public Renderer {
  public:
   static const ComponentType& StaticType();
@@ -79,8 +112,9 @@ class MeshRenderer : public Renderer {
   Bounds WorldBounds() const override;
 
   ShapeKind shape = ShapeKind::Box;
-  /// "Folder/Name" of a mesh asset, for ShapeKind::Mesh.
-  std::string mesh;
+  /// The model drawn instead of the shape ("Models/pine" in a level file). A level
+  /// that names a mesh the assets lack does not load.
+  Handle<Mesh> mesh;
 };
 
 /// Draws a sprite on a unit quad (as MeshRenderer's quad), tinted by the material's colour.
@@ -120,7 +154,7 @@ class Camera : public Component {
   float aspect = 9.0f / 16.0f;
 };
 
-/// Level tooling: sets the scene's render settings at creation.
+/// Level tooling: sets the scene's render settings (fog and light) at creation.
 class SceneSettings : public Component {
  public:
   static const ComponentType& StaticType();
@@ -130,6 +164,11 @@ class SceneSettings : public Component {
   bool fog = false;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
   float fogDensity = 0.01f;
+  Vector3 sunDirection = RenderSettings{}.sunDirection;
+  Color sunColor = RenderSettings{}.sunColor;
+  Color skyAmbient = RenderSettings{}.skyAmbient;
+  Color groundAmbient = RenderSettings{}.groundAmbient;
+  Color skyColor = RenderSettings{}.skyColor;
 };
 
 }  // namespace seeker

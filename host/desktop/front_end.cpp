@@ -1,6 +1,7 @@
 #include "host/desktop/front_end.h"
 
 #include <SDL2/SDL.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -371,6 +372,24 @@ struct DesktopFrontEnd::Impl {
 
 DesktopFrontEnd::DesktopFrontEnd(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+namespace {
+// The icon the desktop shows for the window (its title bar, the task switcher).
+void SetWindowIcon(SDL_Window* window, const std::string& file) {
+  if (file.empty()) return;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Info("Window: no icon (" + file + " does not read)");
+    return;
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+}  // namespace
+
 std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& options, std::string& error) {
   // A touch is a touch, a click a click: no synthesised twins.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -409,6 +428,7 @@ std::unique_ptr<DesktopFrontEnd> DesktopFrontEnd::Open(const DesktopOptions& opt
     SDL_Quit();
     return nullptr;
   }
+  SetWindowIcon(impl->window, options.iconFile);
   impl->context = SDL_GL_CreateContext(impl->window);
   if (!impl->context) {
     error = std::string("cannot get an OpenGL 3.3 core context (SDL: ") + SDL_GetError() + ")";

@@ -30,6 +30,8 @@ struct DesktopOptions {
   /// frame is measured where it is spent (benchmarks); players leave it to the swap.
   bool waitForDriver = false;
   std::string title = "Seeker";
+  /// The window's icon (a PNG file); none when empty or when the file does not read.
+  std::string iconFile;
   /// TrueType font of the widgets' text (Debian package fonts-dejavu-core).
   std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-// The page runtime (page/seeker_page.js, Module.seeker.camera) holds the streams and videos.
+// The page runtime (host/web/seeker_page.js, Module.seeker.camera) holds the streams and videos.
 // clang-format off
 EM_JS(void, seeker_camera_request, (), { Module.seeker.camera.request(); });
 EM_JS(int, seeker_camera_granted, (), { return Module.seeker.camera.permission === 'granted' ? 1 : 0; });

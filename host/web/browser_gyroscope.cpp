@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-// The page runtime (page/seeker_page.js) keeps the newest reading in Module.seeker.orientation.
+// The page runtime (host/web/seeker_page.js) keeps the newest reading in Module.seeker.orientation.
 // clang-format off
 EM_JS(int, seeker_orientation_supported, (), {
   return Module.seeker && Module.seeker.orientationSupported() ? 1 : 0;

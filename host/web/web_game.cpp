@@ -51,7 +51,7 @@ WebGame* game = nullptr;
 
 std::filesystem::path LevelFile(const WebGameOptions& options) {
   const std::filesystem::path root = options.dataRoot;
-  if (options.level.empty()) return root / "levels" / "spine.json";
+  if (options.level.empty()) return root / "levels" / "menu.json";
   std::filesystem::path p = options.level;
   if (p.extension().empty() && p.parent_path().empty()) return root / "levels" / (options.level + ".json");
   return p.is_absolute() ? p : root / p;
@@ -88,7 +88,6 @@ int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options)
   desktop::DesktopOptions windowOptions;
   // The page's frames pace the game; the canvas's size is the page's (SDL follows it).
   windowOptions.vsync = false;
-  windowOptions.fontFile = options.fontFile;
   std::string error;
   g->window = desktop::DesktopFrontEnd::Open(windowOptions, error);
   if (!g->window) {

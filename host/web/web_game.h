@@ -14,13 +14,11 @@ namespace seeker::web {
 
 struct WebGameOptions {
   /// Folder of the packaged data file holding levels/ and assets/.
-  std::string dataRoot = "/";
-  /// A level file, or the name of one in levels/; empty: the first shipped level.
+  std::string dataRoot = "/seeker";
+  /// A level file, or the name of one in levels/; empty: the main menu, as `seeker play`.
   std::string level;
   std::uint64_t seed = 1;
   bool mute = false;
-  /// The widgets' font, packaged with the data.
-  std::string fontFile = "/fonts/DejaVuSans.ttf";
 };
 
 /// Starts the game and hands the page's frames to it; returns only when it cannot start

@@ -339,6 +339,20 @@ TEST_F(ScenarioRun, FramesAdvanceScaledTimeByTheGlobalTimeScale) {
   EXPECT_EQ(lines[0]["frameCount"], 10);
 }
 
+// Frames of no time (a paused game's) still run: the frame count grows, the time stays.
+TEST_F(ScenarioRun, FramesOfZeroSecondsRunWithoutTime) {
+  const Result r = Run(
+      "level tiny.json\n"
+      "frames 2 0.1\n"
+      "frames 3 0\n"
+      "get-time\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto lines = r.JsonLines();
+  ASSERT_GE(lines.size(), 1u) << r.out;
+  EXPECT_NEAR(lines[0]["time"].get<double>(), 0.2, 1e-5);
+  EXPECT_EQ(lines[0]["frameCount"], 5);
+}
+
 TEST_F(ScenarioRun, RegisteredCommandsRunWithTheirUsageChecked) {
   static const bool registered = [] {
     RegisterScenarioCommand("test-echo", "WORD [MORE...]", [](ScenarioContext& ctx, ScenarioArgs args) {

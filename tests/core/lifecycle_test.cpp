@@ -417,6 +417,8 @@ TEST_F(Lifecycle, AdoptedObjectsRunInTheAdoptingSceneAsIfBuiltThere) {
   EXPECT_EQ(scene.AllComponents().size(), 1u);
 }
 
+Routine WaitASecond() { co_await WaitSeconds{1}; }
+
 TEST_F(Lifecycle, OnlyAnUntouchedBatchedSceneCanBeAdopted) {
   seeker::Host scratchHost;
   struct Case {
@@ -439,6 +441,19 @@ TEST_F(Lifecycle, OnlyAnUntouchedBatchedSceneCanBeAdopted) {
        [](Scene& s) {
          s.BeginBatch();
          s.Destroy(s.CreateObject("A").AddComponent<Recorder>());
+       }},
+      // What it started would run on the other scene's clock.
+      {"a routine started in the batch",
+       [](Scene& s) {
+         s.BeginBatch();
+         s.CreateObject("A").AddComponent<Recorder>().StartRoutine(WaitASecond());
+       }},
+      {"a delayed destruction asked for in the batch",
+       [](Scene& s) {
+         s.BeginBatch();
+         SceneObject& a = s.CreateObject("A");
+         a.AddComponent<Recorder>();
+         s.Destroy(a, 1);
        }},
   };
   for (const Case& c : cases) {

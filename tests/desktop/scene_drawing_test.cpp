@@ -33,6 +33,8 @@ TEST_F(WindowTest, ParticlesDrawAsSquaresFacingTheCameraInTheirSortingOrder) {
   quad.material.color = Color{0, 0, 1, 0.5f};
   Steps(5);
   ASSERT_GT(system.ParticleCount(), 0);
+  // The sheet over the sky alone, where no particle is.
+  const int sheetRed = Pixel(270 + 60, 480)[0];
   // A higher sorting order draws later: the particles over the sheet, though behind it.
   particles.sortingOrder = 1;
   auto p = Pixel(270, 480);
@@ -43,11 +45,9 @@ TEST_F(WindowTest, ParticlesDrawAsSquaresFacingTheCameraInTheirSortingOrder) {
   p = Pixel(270, 480);
   EXPECT_LT(p[0], 170);
   EXPECT_GT(p[2], 90);
-  // Beside the particles, only the sheet.
-  EXPECT_LT(Pixel(270 + 60, 480)[0], 20);
   // Switched off, the renderer draws none.
   particles.SetEnabled(false);
-  EXPECT_LT(Pixel(270, 480)[0], 20);
+  EXPECT_NEAR(Pixel(270, 480)[0], sheetRed, 3);
 }
 
 // The shipped level with a search running: the trail's footsteps only while vision is on.
@@ -68,12 +68,22 @@ TEST_F(WindowTest, TheSearchLevelDrawsItsFootstepsOnlyWithVisionOn) {
   const int callsWithout = (Steps(1), Window().Timings().drawCalls);
   EXPECT_EQ(shownSteps, 0);
   ASSERT_GT(hiddenSteps, 0) << "no trail laid";
+  // Looking down at the trail's first footstep: what lies outside the view is not drawn.
+  Vector3 firstStep{};
+  for (Component* c : world->GetScene().AllComponents())
+    if (&c->GetType() == &SpriteRenderer::StaticType() && c->Owner().Name() != "PickUp") {
+      firstStep = c->GetTransform().Position();
+      break;
+    }
+  world->GetScene().FindPath("Player/View")->GetTransform().LookAt(firstStep);
+  const int callsLooking = (Steps(1), Window().Timings().drawCalls);
   RoyalGame::Instance->BtnVision();
   Steps(2);
   countSteps();
   // The trail's footsteps are sprites: with vision on, they are drawn in batches of their own.
   ASSERT_GT(shownSteps, 0);
-  EXPECT_GT(Window().Timings().drawCalls, callsWithout);
+  EXPECT_GT(Window().Timings().drawCalls, callsLooking);
+  EXPECT_GT(callsWithout, 0);
 }
 
 }  // namespace

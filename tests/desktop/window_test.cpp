@@ -44,9 +44,9 @@ TEST_F(WindowTest, DrawsAShapeInItsMaterialColourThroughTheMainCamera) {
   EXPECT_GT(centre[0], 120);
   EXPECT_LT(centre[1], 20);
   EXPECT_LT(centre[2], 20);
-  // Beside it, the clear colour.
+  // Beside it, the sky: bluer than it is red.
   const auto corner = Pixel(5, 5);
-  EXPECT_LT(corner[0], 30);
+  EXPECT_GT(corner[2], corner[0] + 30);
 }
 
 TEST_F(WindowTest, FogTintsSurfacesByTheirDistanceAsTheSceneSets) {
@@ -97,12 +97,13 @@ TEST_F(WindowTest, SpritesFaceTheCameraWhateverTheirRotation) {
   step.GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
   auto& r = step.AddComponent<SpriteRenderer>();
   r.sprite = &sprite;
-  r.material.color = Color{0, 0, 1, 1};
+  r.material.color = Color{1, 0, 0, 1};
   const auto p = Pixel(270 + 40, 480);
-  EXPECT_GT(p[2], 200);
-  // Switched off, it is gone.
+  EXPECT_GT(p[0], 200);
+  EXPECT_LT(p[2], 40);
+  // Switched off, it is gone: the sky shows there.
   r.SetEnabled(false);
-  EXPECT_LT(Pixel(270 + 40, 480)[2], 40);
+  EXPECT_GT(Pixel(270 + 40, 480)[2], 150);
 }
 
 TEST_F(WindowTest, TransparentSurfacesDrawBySortingOrderThenBackToFront) {

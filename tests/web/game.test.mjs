@@ -13,7 +13,7 @@ import { exists, phonePage, start, tap, touch } from './browser.mjs';
 import { changedShare, decodePng, near, pixel, writeTwoColourY4m } from './pictures.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web');
+const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web', 'web');
 const kScale = 1.5;
 const kBanner = [250, 204, 51];
 const kButton = [41, 115, 217];
@@ -88,25 +88,23 @@ function assertPixel(picture, x, y, expected, tolerance, what) {
 const vector = (text) => JSON.parse(text);
 
 describe('the game in a phone browser', () => {
-  test('the selection screen is drawn at the phone\'s pixels, soon after the page starts', async (t) => {
+  test('the main menu is drawn at the phone\'s pixels', async (t) => {
     const page = await openGame(t);
+    const firstFrameMs = await page.evaluate(() => Module.seeker.firstFrameMs);
+    t.diagnostic(`page start to the first drawn frame: ${Math.round(firstFrameMs)} ms`);
+    assert.equal(await read(page, 'Canvas/Menu.active'), 'true');
     // The test banner comes once the ad service has loaded it.
-    await page.waitForFunction(
-      () => Module.ccall('seeker_read', 'string', ['string'], ['Canvas/Select.active']) === 'true', { timeout: 10000 });
     await waitFrames(page, 60);
     const shot = await screen(page);
     assert.equal(shot.width, 540);
     assert.equal(shot.height, 960);
     assertPixel(shot, 270, 930, kBanner, 8, 'the test banner at the bottom centre');
-    assertPixel(shot, 120, 480, kButton, 8, 'the Search button');
-    assertPixel(shot, 270, 250, kBackdrop, 8, 'the backdrop');
-    const firstFrameMs = await page.evaluate(() => Module.seeker.firstFrameMs);
-    t.diagnostic(`page start to the first drawn frame: ${Math.round(firstFrameMs)} ms`);
-    assert.equal(await read(page, 'Canvas/Select.active'), 'true');
+    assertPixel(shot, 110, 225, kButton, 8, 'the Play button');
+    assertPixel(shot, 270, 780, kBackdrop, 8, 'the backdrop');
   });
 
   test('a purchase by touch is kept after a reload', async (t) => {
-    const page = await openGame(t, '?level=menu');
+    const page = await openGame(t);
     const coins = await preference(page, 'shopcurrency');
     // OpenShop, the potion's Buy, then Yes in its dialog.
     await press(page, 270, 332);
@@ -127,7 +125,7 @@ describe('the game in a phone browser', () => {
   });
 
   test('a touch held on the joystick walks the player', async (t) => {
-    const page = await openGame(t);
+    const page = await openGame(t, '?level=spine');
     // Search opens the help, Go the game.
     await press(page, 270, 505);
     await press(page, 270, 555);
@@ -146,7 +144,7 @@ describe('the game in a phone browser', () => {
   });
 
   test('turning the phone turns the view when the gyroscope is chosen', async (t) => {
-    const page = await openGame(t, '', { orientation: { alpha: 0, beta: 90, gamma: 0 } });
+    const page = await openGame(t, '?level=spine', { orientation: { alpha: 0, beta: 90, gamma: 0 } });
     await press(page, 145, 760); // Gyro
     assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'true');
     await press(page, 270, 505);
@@ -165,7 +163,7 @@ describe('the game in a phone browser', () => {
   });
 
   test('the camera screen shows the camera\'s picture', async (t) => {
-    const page = await openGame(t, '', { camera: true });
+    const page = await openGame(t, '?level=spine', { camera: true });
     await press(page, 360, 620); // Camera
     await page.waitForFunction(
       () => Module.ccall('seeker_read', 'string', ['string'], ['Canvas/CameraFeed/Feed:WebCamHandler.resultString']) ===
@@ -181,7 +179,7 @@ describe('the game in a phone browser', () => {
   });
 
   test('a link opens in a new tab only when it is http or https', async (t) => {
-    const page = await openGame(t, '?level=menu');
+    const page = await openGame(t);
     await press(page, 170, 637); // Link
     assert.deepEqual(await page.evaluate(() => window.opened), ['https://example.org/seeker']);
     for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'data:text/html,hi'])

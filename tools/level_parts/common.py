@@ -108,7 +108,7 @@ def stacked(o, caption, sprite, icon_size, style=None):
     for c in o.get("components", []):
         if c["type"] == "Button" and style:
             c.setdefault("fields", {})["style"] = style
-    lab = text("Label", caption)
+    lab = text("Label", caption, "Heading")
     lab["components"].append(_rect((0, 1), (1, 1), (-30, 90), (0, -20), pivot=(0.5, 1)))
     o.setdefault("children", []).extend([
         icon("Icon", sprite, icon_size, (0, 24), anchor=(0.5, 0), pivot=(0.5, 0)), lab])

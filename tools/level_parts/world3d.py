@@ -7,6 +7,7 @@ paths bend, candidate points for the trail, spawn points for the pickups, two
 fog areas, a subway entrance, a respawner under the pit and its "Respawn"
 point; its own trail maker, navigation agent and pickup spawner.
 """
+import math
 import random
 
 from level_parts.common import obj, comp, LEVEL_NAMES
@@ -16,14 +17,31 @@ HALF = 200
 PIT = 16          # side of the pit one can fall into
 LAYER_MASK_GROUND = (1 << 3) | (1 << 0)   # Ground and Default
 
+# Each place's palette and mood: its ground and water, its fog (as the trail's rules have
+# it), and its light: the sun (toward it, and its colour), the ambient light from the sky
+# and from the ground, and the sky overhead.
 THEMES = {
-    "Forest": dict(seed=11, ground=[0.30, 0.55, 0.25, 1], obstacle=[0.35, 0.25, 0.15, 1],
-                   fog=([0.55, 0.65, 0.55, 1], 0.004), fogs=[([0.2, 0.35, 0.2, 1], 0.03), ([0.7, 0.7, 0.75, 1], 0.05)]),
-    "Harbour": dict(seed=23, ground=[0.55, 0.55, 0.5, 1], obstacle=[0.45, 0.3, 0.25, 1],
-                    fog=([0.6, 0.65, 0.75, 1], 0.006), fogs=[([0.5, 0.55, 0.7, 1], 0.04), ([0.8, 0.8, 0.8, 1], 0.06)]),
-    "Castle": dict(seed=37, ground=[0.5, 0.45, 0.4, 1], obstacle=[0.6, 0.6, 0.6, 1],
-                   fog=([0.4, 0.35, 0.45, 1], 0.005), fogs=[([0.3, 0.2, 0.35, 1], 0.035), ([0.6, 0.5, 0.4, 1], 0.045)]),
+    # A green morning wood under a soft, warm sun.
+    "Forest": dict(seed=11, ground=[0.34, 0.56, 0.24, 1], water=[0.2, 0.42, 0.6, 1],
+                   fog=([0.55, 0.65, 0.55, 1], 0.004), fogs=[([0.2, 0.35, 0.2, 1], 0.03), ([0.7, 0.7, 0.75, 1], 0.05)],
+                   light=dict(sunDirection=[0.45, 0.8, -0.4], sunColor=[0.8, 0.72, 0.55, 1],
+                              skyAmbient=[0.4, 0.48, 0.45, 1], groundAmbient=[0.25, 0.26, 0.16, 1],
+                              skyColor=[0.42, 0.62, 0.82, 1])),
+    # A bright harbour at noon: white light, blue sky, grey cobbles.
+    "Harbour": dict(seed=23, ground=[0.62, 0.6, 0.55, 1], water=[0.12, 0.35, 0.58, 1],
+                    fog=([0.6, 0.65, 0.75, 1], 0.006), fogs=[([0.5, 0.55, 0.7, 1], 0.04), ([0.8, 0.8, 0.8, 1], 0.06)],
+                    light=dict(sunDirection=[-0.3, 0.9, 0.3], sunColor=[0.78, 0.78, 0.72, 1],
+                               skyAmbient=[0.42, 0.46, 0.58, 1], groundAmbient=[0.28, 0.26, 0.24, 1],
+                               skyColor=[0.25, 0.5, 0.9, 1])),
+    # A castle at dusk: a low orange sun, long shadows, a violet sky.
+    "Castle": dict(seed=37, ground=[0.46, 0.42, 0.34, 1], water=[0.2, 0.25, 0.4, 1],
+                   fog=([0.4, 0.35, 0.45, 1], 0.005), fogs=[([0.3, 0.2, 0.35, 1], 0.035), ([0.6, 0.5, 0.4, 1], 0.045)],
+                   light=dict(sunDirection=[-0.7, 0.4, 0.55], sunColor=[0.95, 0.58, 0.34, 1],
+                              skyAmbient=[0.36, 0.32, 0.48, 1], groundAmbient=[0.25, 0.18, 0.16, 1],
+                              skyColor=[0.28, 0.22, 0.48, 1])),
 }
+
+WHITE = [1, 1, 1, 1]
 
 
 def place(name, position, scale=None, components=(), children=(), active=True, tag=None, rotation=None):
@@ -38,6 +56,18 @@ def place(name, position, scale=None, components=(), children=(), active=True, t
 def solid(name, centre, size, colour, layer="Obstacle", shape="Box"):
     collider = comp("MeshCollider", layer=layer) if shape == "Cylinder" else comp("BoxCollider", layer=layer)
     return place(name, centre, size, [comp("MeshRenderer", shape=shape, color=colour), collider])
+
+
+def model(name, ground_at, mesh, box=None, scale=None, yaw=None, colour=None, layer="Obstacle"):
+    """A model standing at `ground_at` ([x, z], or [x, y, z]), with a box collider of `box`
+    ([sx, sy, sz] in the model's units, standing on its ground) or none (decoration only)."""
+    at = [ground_at[0], 0, ground_at[1]] if len(ground_at) == 2 else list(ground_at)
+    components = [comp("MeshRenderer", shape="Mesh", mesh=f"Models/{mesh}", color=colour or WHITE)]
+    if box:
+        components.append(comp("BoxCollider", layer=layer, size=[round(v, 3) for v in box],
+                               center=[0, round(box[1] / 2, 3), 0]))
+    rotation = [0, round(yaw, 1), 0] if yaw else None
+    return place(name, at, scale, components, rotation=rotation)
 
 
 class Layout:
@@ -57,62 +87,132 @@ class Layout:
 
 
 def obstacles(name, rng, layout, theme):
+    """What stands in the way: the same places (drawn from `rng`) and colliders as ever,
+    now drawn as models; their looks come from a generator of their own, so that changing
+    a look never moves a thing."""
     out = []
-    colour = theme["obstacle"]
+    looks = random.Random(theme["seed"] * 101)
     if name == "Forest":
         # A pond across the middle with two ways round, and trees.
-        out.append(solid("Pond", [0, 0.3, 40], [160, 0.6, 50], [0.2, 0.35, 0.7, 1], "Water"))
+        out.append(solid("Pond", [0, 0.3, 40], [160, 0.6, 50], theme["water"], "Water"))
         layout.block(0, 40, 160, 50)
         for i in range(70):
             x, z = rng.uniform(-185, 185), rng.uniform(-185, 185)
             if not layout.free(x, z, 4):
                 continue
-            out.append(solid(f"Tree{i}", [x, 4, z], [3, 8, 3], colour, shape="Cylinder"))
+            kind = looks.choice(["pine", "pine", "pine_dark", "oak", "oak", "oak_autumn", "birch"])
+            size = looks.uniform(0.9, 1.35)
+            out.append(model(f"Tree{i}", [x, z], kind, box=[3 / size, 8 / size, 3 / size], scale=[size] * 3,
+                             yaw=looks.uniform(0, 360)))
             layout.block(x, z, 3, 3)
         for i, (x, z, sx, sz) in enumerate([(-120, -100, 8, 90), (110, -60, 90, 8), (60, 140, 8, 80)]):
-            out.append(solid(f"Hedge{i}", [x, 1.5, z], [sx, 3, sz], [0.2, 0.4, 0.15, 1]))
+            out.append(model(f"Hedge{i}", [x, z], "hedge", box=[1, 1, 1], scale=[sx, 3, sz]))
             layout.block(x, z, sx, sz)
     elif name == "Harbour":
         # A canal along x with two bridges (gaps in the water), warehouses and crates.
         for i, (x0, x1) in enumerate([(-195, -90), (-70, 60), (80, 195)]):
-            out.append(solid(f"Canal{i}", [(x0 + x1) / 2, 0.3, -20], [x1 - x0, 0.6, 24], [0.15, 0.3, 0.6, 1], "Water"))
+            out.append(solid(f"Canal{i}", [(x0 + x1) / 2, 0.3, -20], [x1 - x0, 0.6, 24], theme["water"], "Water"))
             layout.block((x0 + x1) / 2, -20, x1 - x0, 24)
         for i in range(14):
             x, z = rng.uniform(-170, 170), rng.uniform(-170, 170)
             sx, sz = rng.uniform(20, 45), rng.uniform(15, 30)
             if not layout.free(x, z, max(sx, sz) / 2 + 6):
                 continue
-            out.append(solid(f"Warehouse{i}", [x, 6, z], [sx, 12, sz], colour))
+            kind = looks.choice(["warehouse", "warehouse", "house"])
+            out.append(model(f"Warehouse{i}", [x, z], kind, box=[1, 1, 1], scale=[sx, 12, sz]))
             layout.block(x, z, sx, sz)
         for i in range(40):
             x, z = rng.uniform(-185, 185), rng.uniform(-185, 185)
             if not layout.free(x, z, 4):
                 continue
-            out.append(solid(f"Crate{i}", [x, 1, z], [2, 2, 2], [0.6, 0.45, 0.25, 1]))
+            if looks.random() < 0.7:
+                out.append(model(f"Crate{i}", [x, z], "crate", box=[2, 2, 2], yaw=looks.choice([0, 15, 30, 45])))
+            else:
+                out.append(model(f"Crate{i}", [x, z], "barrel", box=[2, 2, 2], scale=[1.8, 1.8, 1.8]))
             layout.block(x, z, 2, 2)
     else:
-        # Curtain walls with gates, towers at their ends.
+        # Curtain walls with gates, towers at their ends. Each half of a wall is one collider,
+        # drawn as sections of wall laid end to end.
         walls = [(-100, 0, 6, 300, 40), (0, 80, 200, 6, -30), (100, -40, 6, 260, 60), (0, -140, 180, 6, 20)]
         for i, (x, z, sx, sz, gate) in enumerate(walls):
             # Two halves with a gate of 16 units between them, `gate` along the wall.
-            if sx > sz:
-                a0, a1 = x - sx / 2, x + gate - 8
-                b0, b1 = x + gate + 8, x + sx / 2
-                for k, (p0, p1) in enumerate([(a0, a1), (b0, b1)]):
-                    out.append(solid(f"Wall{i}{k}", [(p0 + p1) / 2, 4, z], [p1 - p0, 8, sz], colour))
-                    layout.block((p0 + p1) / 2, z, p1 - p0, sz)
-            else:
-                a0, a1 = z - sz / 2, z + gate - 8
-                b0, b1 = z + gate + 8, z + sz / 2
-                for k, (p0, p1) in enumerate([(a0, a1), (b0, b1)]):
-                    out.append(solid(f"Wall{i}{k}", [x, 4, (p0 + p1) / 2], [sx, 8, p1 - p0], colour))
-                    layout.block(x, (p0 + p1) / 2, sx, p1 - p0)
+            along_x = sx > sz
+            centre, length = (x, sx) if along_x else (z, sz)
+            halves = [(centre - length / 2, centre + gate - 8), (centre + gate + 8, centre + length / 2)]
+            for k, (p0, p1) in enumerate(halves):
+                mid, run = (p0 + p1) / 2, p1 - p0
+                pieces = max(1, round(run / 8))
+                step = run / pieces
+                sections = [model(f"Section{n}", [(p0 + (n + 0.5) * step - mid), 0, 0] if along_x
+                                  else [0, 0, (p0 + (n + 0.5) * step - mid)], "wall_segment",
+                                  scale=[1, 1, step / 8], yaw=90 if along_x else None)
+                            for n in range(pieces)]
+                at = [mid, 4, z] if along_x else [x, 4, mid]
+                size = [run, 8, sz] if along_x else [sx, 8, run]
+                out.append(place(f"Wall{i}{k}", at, size, [comp("BoxCollider", layer="Obstacle")], children=[
+                    # The sections undo the wall's scale: they are laid in world units.
+                    place("Sections", [0, -0.5, 0], [1 / size[0], 1 / size[1], 1 / size[2]], children=sections)]))
+                layout.block(at[0], at[2], size[0], size[2])
         for i in range(16):
             x, z = rng.uniform(-180, 180), rng.uniform(-180, 180)
             if not layout.free(x, z, 8):
                 continue
-            out.append(solid(f"Tower{i}", [x, 7, z], [8, 14, 8], [0.5, 0.5, 0.55, 1], shape="Cylinder"))
+            out.append(model(f"Tower{i}", [x, z], "tower", box=[8, 14, 8], yaw=looks.uniform(0, 360)))
             layout.block(x, z, 8, 8)
+    return out
+
+
+def decorations(name, layout, theme, avoid):
+    """Things to look at that block nothing (no collider): bushes, rocks, reeds, boats,
+    piers, lamps, banners. They keep clear of the blocked places and of `avoid` (points)."""
+    rng = random.Random(theme["seed"] * 7 + 1)
+    out = []
+
+    def clear(x, z, margin):
+        return layout.free(x, z, margin) and all((x - px) ** 2 + (z - pz) ** 2 > 9 for px, pz in avoid)
+
+    def scatter(count, kinds, margin, scale=(0.8, 1.3)):
+        placed = 0
+        for _ in range(count * 4):
+            if placed == count:
+                break
+            x, z = rng.uniform(-190, 190), rng.uniform(-190, 190)
+            if not clear(x, z, margin):
+                continue
+            s = rng.uniform(*scale)
+            out.append(model(f"{name}Deco{len(out)}", [x, z], rng.choice(kinds), scale=[s] * 3,
+                             yaw=rng.uniform(0, 360)))
+            placed += 1
+
+    if name == "Forest":
+        scatter(45, ["bush", "bush", "rock_mossy", "rock"], 3)
+        # Reeds and lilies round the pond (x -80..80, z 15..65).
+        for i in range(18):
+            a = 2 * math.pi * i / 18
+            x, z = 84 * math.cos(a), 40 + 28 * math.sin(a)
+            if clear(x, z, 0.5):
+                out.append(model(f"Reeds{i}", [x, z], "reeds", yaw=rng.uniform(0, 360)))
+        for i in range(10):
+            out.append(model(f"Lily{i}", [rng.uniform(-70, 70), 0.62, rng.uniform(22, 58)], "lily",
+                             yaw=rng.uniform(0, 360)))
+    elif name == "Harbour":
+        # Boats moored in the canal (z -32..-8), piers along its north bank.
+        for i, x in enumerate([-170, -130, -40, 10, 40, 120, 170]):
+            out.append(model(f"Boat{i}", [x + rng.uniform(-6, 6), 0.2, -20 + rng.uniform(-5, 5)],
+                             rng.choice(["boat", "boat_red"]), yaw=rng.choice([80, 95, 265, 280])))
+        for i, x in enumerate([-150, -110, 0, 30, 100, 150]):
+            out.append(model(f"Pier{i}", [x, 0, -8.5], "pier", scale=[1.5, 1, 1.2]))
+        for i in range(12):
+            x = -180 + 33 * i
+            if clear(x, -4, 1):
+                out.append(model(f"Lamp{i}", [x, -4], "lamp"))
+        scatter(20, ["barrel", "fence"], 3, scale=(0.9, 1.2))
+    else:
+        scatter(30, ["rock", "rock", "pine_dark", "bush"], 4, scale=(0.9, 1.6))
+        # Banners by the gates.
+        for i, (x, z) in enumerate([(-96, 32), (-96, 48), (-38, 84), (-22, 84), (104, 12), (104, 28)]):
+            if clear(x, z, 0.5):
+                out.append(model(f"Banner{i}", [x, z], "banner", yaw=rng.choice([0, 90, 180, 270])))
     return out
 
 
@@ -166,8 +266,10 @@ def level(index, name):
     respawn = (pit[0] + PIT, pit[1] - PIT)
 
     children = [
-        obj("Settings", [comp("SceneSettings", fog=True, fogColor=theme["fog"][0], fogDensity=theme["fog"][1])]),
+        obj("Settings", [comp("SceneSettings", fog=True, fogColor=theme["fog"][0], fogDensity=theme["fog"][1],
+                              **theme["light"])]),
         obj("Geometry", children=ground(theme, pit) + solids),
+        obj("Decorations", children=decorations(name, layout, theme, candidates + spawns)),
         obj("Points", children=[place(f"P{i}", [x, 0, z]) for i, (x, z) in enumerate(candidates)]),
         obj("SpawnPoints", children=[place(f"S{i}", [x, 1.2, z]) for i, (x, z) in enumerate(spawns)]),
         place("Target", [0, 0, 0]),
@@ -250,8 +352,8 @@ def touch_look():
 
 
 def templates():
-    bot_kinds = [("Sphere", [0.9, 0.5, 0.2, 1]), ("Cylinder", [0.3, 0.3, 0.9, 1]), ("Box", [0.8, 0.2, 0.2, 1]),
-                 ("Sphere", [0.2, 0.8, 0.3, 1]), ("Cylinder", [0.2, 0.6, 0.9, 1]), ("Box", [0.7, 0.6, 0.5, 1])]
+    # Six small characters of their own looks (Models/bot0..bot5).
+    bot_kinds = [f"bot{i}" for i in range(6)]
     return [
         place("Step", [0, 0, 0], components=[comp("Steps", spriteRenderer="$Step/Print:SpriteRenderer")], children=[
             place("Print", [0, 0.02, 0], [0.6, 0.6, 0.6], rotation=[90, 0, 0],
@@ -263,8 +365,9 @@ def templates():
                  sounds=[f"$Bot/Voice{i}:AudioSource" for i in range(3)], sound="$Bot/Voice0:AudioSource"),
             comp("BotVisibility"),
         ], children=[
-            place(f"Kind{i}", [0, 1, 0], [1.2, 2, 1.2], components=[comp("MeshRenderer", shape=shape, color=colour)])
-            for i, (shape, colour) in enumerate(bot_kinds)
+            place(f"Kind{i}", [0, 0, 0], components=[comp("MeshRenderer", shape="Mesh", mesh=f"Models/{mesh}",
+                                                          color=WHITE)])
+            for i, mesh in enumerate(bot_kinds)
         ] + [
             place(f"Voice{i}", [0, 1, 0], components=[comp("AudioSource", clip=clip, spatialBlend=1.0)])
             for i, clip in enumerate(["Sounds/bot_found", "Sounds/bot_found_2", "Sounds/bot_found_3"])
