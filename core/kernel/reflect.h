@@ -12,10 +12,12 @@
 //     return type;
 //   }
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -462,12 +464,16 @@ class ComponentType::Builder {
     };
     return *this;
   }
-  /// Marks the fields of these names (added before) as required references.
+  /// Marks the fields of these names (added before) as required references. A name that
+  /// is no field of the type is a mistake in the table, caught when the type is built.
   template <class... Names>
   Builder& Required(Names... names) {
-    for (std::string_view n : {std::string_view(names)...})
-      for (auto& f : type_.fields_)
-        if (f.name == n) f.required = true;
+    for (std::string_view n : {std::string_view(names)...}) {
+      auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
+      if (f == type_.fields_.end())
+        throw std::logic_error(type_.name_ + ".Required(\"" + std::string(n) + "\"): no field of that name");
+      f->required = true;
+    }
     return *this;
   }
   Builder& Validate(std::function<void(const T&, std::vector<std::string>&)> check) {
