@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/lib/registry.h"
 #include "app/lib/trail_walker.h"
@@ -141,6 +142,33 @@ void BM_WholeTrail(benchmark::State& state) {
       static_cast<double>(std::max<std::size_t>(1, steps + 2 * PathCreater::kTrim));
 }
 BENCHMARK(BM_WholeTrail)->Unit(benchmark::kMicrosecond);
+
+// Copies of the shipped footstep template, a hundred at a time (as a trail lays them),
+// under the trail's parent; the copies go between rounds, untimed.
+void BM_FootstepCopy(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  testing::WalkingSearch search;
+  Scene& scene = search.world.GetScene();
+  const SceneObject& footstep = *search.path->stepPrefab.Get();
+  SceneObject* parent = search.path->stepsParent.Get();
+  constexpr int kCopies = 100;
+  std::vector<SceneObject*> copies;
+  long allocations = 0;
+  for (auto _ : state) {
+    testing::AllocationCounter::Start();
+    for (int i = 0; i < kCopies; ++i) copies.push_back(&scene.Instantiate(footstep, parent));
+    allocations += testing::AllocationCounter::Stop();
+    state.PauseTiming();
+    for (SceneObject* copy : copies) scene.Destroy(*copy);
+    copies.clear();
+    search.world.Frame(testing::WalkingSearch::kStep);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kCopies);
+  state.counters["allocations_per_copy"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * kCopies);
+}
+BENCHMARK(BM_FootstepCopy)->Unit(benchmark::kMicrosecond);
 
 // One frame of the shipped level with a game running, vision on, the trail laid,
 // pickups and triggers live and the player walking.

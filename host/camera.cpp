@@ -149,10 +149,12 @@ void HostCameraTexture::Play() {
     std::string error;
     if (!source_->Open(width_, height_, RequestedFps(), error)) {
       Log::Error("Camera \"" + DeviceName() + "\" cannot start: " + error);
+      problem_ = "cannot start: " + error;
       return;
     }
     open_ = true;
   }
+  problem_.clear();
   stopRequested_ = false;
   lost_ = false;
   playing_ = true;
@@ -180,6 +182,10 @@ void HostCameraTexture::CaptureLoop() {
     if (result == CaptureSource::Result::Frame) {
       exchange_.Publish(w, h);
     } else if (result == CaptureSource::Result::Lost) {
+      {
+        std::lock_guard lock(reportMutex_);
+        lostReason_ = "stopped: " + error;
+      }
       Report("Camera \"" + DeviceName() + "\" stopped: " + error);
       lost_ = true;
       return;
@@ -209,6 +215,7 @@ void HostCameraTexture::Advance() {
     playing_ = false;
     source_->Close();
     open_ = false;
+    problem_ = lostReason_;
   }
 }
 

@@ -90,6 +90,7 @@ class HostCameraTexture : public CameraTexture {
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> lost_{false};
+  std::string lostReason_;  // under reportMutex_ until the capture thread is joined
   bool playing_ = false;
   bool open_ = false;
   std::mutex reportMutex_;

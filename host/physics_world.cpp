@@ -30,6 +30,9 @@ struct PhysicsWorld::Body {
   Vector3 origin{NAN, NAN, NAN};
   bool trigger = false;
   bool moved = false;
+  std::size_t slot = 0;  // its place in bodies_
+  bool inWorld = false;
+  std::size_t pendingSlot = 0;  // its place in pending_ until it enters the world
 };
 
 namespace {
@@ -58,6 +61,10 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+  // No pairs are kept (see above), so the broadphase need not look for them on every
+  // add and move: that search walked the tree for each of them.
+  impl_->solidBroadphase.m_deferedcollide = true;
+  impl_->triggerBroadphase.m_deferedcollide = true;
   overlaps_.reserve(64);
   moved_.reserve(64);
   touching_.reserve(16);
@@ -66,14 +73,38 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 
 PhysicsWorld::~PhysicsWorld() {
   // Bullet's worlds must not outlive what they hold, nor hold what is gone.
-  for (auto& b : bodies_) (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
+  for (auto& b : bodies_)
+    if (b && b->inWorld) (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
   bodies_.clear();
 }
 
 PhysicsWorld::Body* PhysicsWorld::Find(const Collider& collider) const {
-  for (const auto& b : bodies_)
-    if (b->collider == &collider) return b.get();
-  return nullptr;
+  auto it = byCollider_.find(&collider);
+  return it == byCollider_.end() ? nullptr : it->second;
+}
+
+void PhysicsWorld::EnterPending() {
+  if (pending_.empty()) return;
+  // In a shuffled order: the broadphase files each leaf greedily, and a level's colliders
+  // come in spatial order, which made its tree one long chain (every add walked it).
+  std::uint32_t noise = 0x2545f491u;
+  for (std::size_t i = pending_.size(); i > 1; --i) {
+    noise = noise * 1664525u + 1013904223u;
+    std::swap(pending_[i - 1], pending_[noise % i]);
+  }
+  for (Body* b : pending_) {
+    (b->trigger ? impl_->triggers : impl_->solid)
+        .addCollisionObject(&b->object, static_cast<int>(LayerBit(b->collider->layer)), -1);
+    b->inWorld = true;
+  }
+  pending_.clear();
+}
+
+void PhysicsWorld::Compact() {
+  if (holes_ == 0) return;
+  std::erase(bodies_, nullptr);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->slot = i;
+  holes_ = 0;
 }
 
 void PhysicsWorld::Rebuild(Body& body) {
@@ -125,10 +156,10 @@ void PhysicsWorld::Sync(Body& body) {
   const Vector3 scale = t.LossyScale();
   btCollisionWorld& world = body.trigger ? impl_->triggers : impl_->solid;
   if (!(scale == body.scale)) {
-    world.removeCollisionObject(&body.object);
+    if (body.inWorld) world.removeCollisionObject(&body.object);
     Rebuild(body);
     body.origin = Vector3{NAN, NAN, NAN};
-    world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
+    if (body.inWorld) world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
   }
   const Quaternion q = t.Rotation();
   const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
@@ -141,7 +172,7 @@ void PhysicsWorld::Sync(Body& body) {
   bt.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
   bt.setOrigin(Bt(origin));
   body.object.setWorldTransform(bt);
-  world.updateSingleAabb(&body.object);
+  if (body.inWorld) world.updateSingleAabb(&body.object);
   body.moved = true;
 }
 
@@ -152,22 +183,34 @@ void PhysicsWorld::Add(Collider& collider) {
   body->trigger = collider.isTrigger;
   body->object.setUserPointer(body.get());
   Rebuild(*body);
+  // Holes are closed at steps; a world that is only filled and emptied closes them here.
+  if (holes_ > 64 && holes_ * 2 > bodies_.size()) Compact();
   Body& b = *body;
+  b.slot = bodies_.size();
   bodies_.push_back(std::move(body));
-  (b.trigger ? impl_->triggers : impl_->solid)
-      .addCollisionObject(&b.object, static_cast<int>(LayerBit(collider.layer)), -1);
+  byCollider_.emplace(&collider, &b);
   b.version = ~0ull;
   Sync(b);
+  // It enters the collision world at the next query or step, with all added since.
+  b.pendingSlot = pending_.size();
+  pending_.push_back(&b);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
   Body* b = Find(collider);
   if (!b) return;
-  (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
+  if (b->inWorld) {
+    (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
+  } else {
+    pending_[b->pendingSlot] = pending_.back();
+    pending_[b->pendingSlot]->pendingSlot = b->pendingSlot;
+    pending_.pop_back();
+  }
   // Leaving the world ends its overlaps: coming back is a new entry.
   std::erase_if(overlaps_, [b](const auto& p) { return p.first == b || p.second == b; });
-  std::erase(moved_, b);
-  std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
+  byCollider_.erase(&collider);
+  bodies_[b->slot].reset();
+  ++holes_;
 }
 
 namespace {
@@ -270,6 +313,7 @@ struct NearestRay : btBroadphaseRayCallback {
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                            std::uint32_t layerMask) {
+  EnterPending();
   const Vector3 dir = direction.Normalized();
   if (!(maxDistance > 0) || dir.SqrMagnitude() == 0) return false;
   const float length = std::min(maxDistance, 1e6f);
@@ -286,6 +330,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 
 bool PhysicsWorld::SweepCapsule(Vector3 from, Vector3 to, float radius, float height, std::uint32_t layerMask,
                                 const Collider* ignore, RaycastHit& hit) {
+  EnterPending();
   const Vector3 delta = to - from;
   const float length = delta.Magnitude();
   if (length < 1e-6f) return false;
@@ -324,6 +369,8 @@ struct TouchList : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void PhysicsWorld::Step(Scene& scene) {
+  EnterPending();
+  Compact();
   moved_.clear();
   for (auto& b : bodies_) {
     Sync(*b);
@@ -349,6 +396,8 @@ void PhysicsWorld::Step(Scene& scene) {
       entries_.push_back({Handle<Collider>(pair.first->collider), Handle<Collider>(pair.second->collider)});
     }
   }
+  // Handlers may remove colliders: what moved is not looked at again.
+  moved_.clear();
   // Handlers may switch colliders off or destroy them: each entry is checked as it comes.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Collider* volume = entries_[i].volume.Get();

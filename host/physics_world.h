@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ class PhysicsWorld : public IPhysics {
   /// Between frames, on the main thread.
   void Step(Scene& scene);
 
-  std::size_t ColliderCount() const { return bodies_.size(); }
+  std::size_t ColliderCount() const { return byCollider_.size(); }
 
   struct Body;
 
@@ -41,9 +42,17 @@ class PhysicsWorld : public IPhysics {
   Body* Find(const Collider& collider) const;
   void Sync(Body& body);
   void Rebuild(Body& body);
+  void Compact();
+  void EnterPending();
 
   std::unique_ptr<Impl> impl_;
+  // In the order colliders came, so that entries are told in that order. A removed body
+  // leaves a hole that the next step closes: adding and removing stay constant time.
   std::vector<std::unique_ptr<Body>> bodies_;
+  std::size_t holes_ = 0;
+  std::unordered_map<const Collider*, Body*> byCollider_;
+  // Added since the last query or step, not yet in the collision world.
+  std::vector<Body*> pending_;
   /// (trigger, other) pairs that overlap now.
   std::vector<std::pair<Body*, Body*>> overlaps_;
   std::vector<Body*> moved_;

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,12 @@
 namespace seeker {
 
 namespace {
+
+// The character-device major number of every video4linux device. Anything else (a
+// terminal, a disk) is never opened for capture: opening a device read-write can act.
+constexpr unsigned kVideoDeviceMajor = 81;
+
+bool IsVideoDevice(const struct stat& st) { return S_ISCHR(st.st_mode) && major(st.st_rdev) == kVideoDeviceMajor; }
 
 // libv4l2 (and the converters and codecs it brings) is opened with the first camera
 // opened: a run that opens none never maps it.
@@ -96,7 +103,7 @@ class V4l2Source : public CaptureSource {
       error = OpenError(path_, errno);
       return false;
     }
-    if (!S_ISCHR(st.st_mode)) {
+    if (!IsVideoDevice(st)) {
       error = path_ + " is not a camera device";
       return false;
     }
@@ -218,7 +225,7 @@ std::vector<V4l2Device> ListV4l2Devices() {
   for (int i = 0; i < 64; ++i) {
     std::string path = "/dev/video" + std::to_string(i);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    if (::stat(path.c_str(), &st) != 0 || !IsVideoDevice(st)) continue;
     int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
     if (fd < 0) continue;
     v4l2_capability cap{};

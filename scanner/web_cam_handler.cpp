@@ -58,12 +58,26 @@ void WebCamHandler::OnBeforeFirstFrame() {
   }
   baseRotation = GetTransform().Rotation();
   feed->Play();
-  resultString = "no problems";
+  ShowOutcome(*feed);
+}
+
+// A camera that does not start, or stops by itself, says so where the outcome is read.
+void WebCamHandler::ShowOutcome(const CameraTexture& feed) {
+  resultString = feed.Problem().empty() ? "no problems" : "camera failed: " + feed.Problem();
+}
+
+void WebCamHandler::OnFrame() {
+  if (CameraTexture* feed = wct.Get(); feed && !feed->Problem().empty() && resultString == "no problems") {
+    ShowOutcome(*feed);
+  }
 }
 
 // Without a feed (permission refused, or no camera) there is nothing to start or stop.
 void WebCamHandler::StartWebCam() {
-  if (CameraTexture* feed = wct.Get(); feed && !feed->IsPlaying()) feed->Play();
+  if (CameraTexture* feed = wct.Get(); feed && !feed->IsPlaying()) {
+    feed->Play();
+    ShowOutcome(*feed);
+  }
 }
 
 void WebCamHandler::StopWebCam() {

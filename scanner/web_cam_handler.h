@@ -38,8 +38,10 @@ class WebCamHandler : public Component {
 
   void OnCreate() override;
   void OnBeforeFirstFrame() override;
+  void OnFrame() override;
 
  private:
+  void ShowOutcome(const CameraTexture& feed);
   void IOSFix() {}
   void SwitchOffIfWP8() {}
 

@@ -51,6 +51,7 @@ const ComponentRegistry& GameRegistry() {
     r.Add(SpriteRenderer::StaticType());
     r.Add(Camera::StaticType());
     r.Add(SceneSettings::StaticType());
+    r.Add(SpriteLooks::StaticType());
     // Collision, navigation and the player's walk.
     r.Add(BoxCollider::StaticType());
     r.Add(SphereCollider::StaticType());

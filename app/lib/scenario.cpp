@@ -1,6 +1,7 @@
 #include "app/lib/scenario_parts.h"
 
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,7 @@ void RegisterAdsScenarioCommands();
 void RegisterEconomyScenarioCommands();
 void RegisterDevicesScenarioCommands();
 void RegisterWorldScenarioCommands();
+void RegisterReplayScenarioCommands();
 void RegisterWindowScenarioCommands();
 
 using namespace scenario_detail;
@@ -58,6 +60,7 @@ void EnsureCommands() {
   RegisterEconomyScenarioCommands();
   RegisterDevicesScenarioCommands();
   RegisterWorldScenarioCommands();
+  RegisterReplayScenarioCommands();
   RegisterWindowScenarioCommands();
 }
 
@@ -131,7 +134,43 @@ std::string NotFound(ScenarioContext& ctx, std::string_view path, const std::str
 }
 }  // namespace
 
+namespace {
+// "NAME#K": K, when the text after the last '#' is a number; copies share their name.
+std::optional<std::pair<std::string_view, std::string_view>> SplitCopyIndex(std::string_view path) {
+  const std::size_t hash = path.rfind('#');
+  if (hash == std::string_view::npos || hash == 0 || hash + 1 == path.size()) return std::nullopt;
+  for (char c : path.substr(hash + 1))
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::pair{path.substr(0, hash), path.substr(hash + 1)};
+}
+
+// Every object at that path (or of that name, for a name without '/'), roots in creation
+// order and each tree depth first.
+std::vector<SceneObject*> ObjectsAt(Scene& scene, std::string_view path) {
+  const bool byName = path.find('/') == std::string_view::npos;
+  std::vector<SceneObject*> matches;
+  for (SceneObject* root : scene.Roots()) {
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (byName ? o->Name() == path : o->Path() == path) matches.push_back(o);
+      for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  return matches;
+}
+}  // namespace
+
 SceneObject& ScenarioContext::FindObject(std::string_view path) {
+  if (auto copy = SplitCopyIndex(path)) {
+    const auto k = ParseInt(copy->second, 0, 1'000'000);
+    const std::vector<SceneObject*> matches = ObjectsAt(GetScene(), copy->first);
+    if (k >= static_cast<std::int64_t>(matches.size()))
+      throw ScenarioError(NotFound(*this, path, "no object " + std::string(path) + ": " +
+                                                    std::to_string(matches.size()) + " at " + std::string(copy->first)));
+    return *matches[static_cast<std::size_t>(k)];
+  }
   std::string error;
   Value v = ResolveReference(GetScene(), Registry(), path, &error);
   if (auto* o = v.As<SceneObject*>(); o && *o) return **o;
@@ -142,6 +181,16 @@ SceneObject& ScenarioContext::FindObject(std::string_view path) {
 Component& ScenarioContext::FindComponent(std::string_view reference) {
   if (reference.find(':') == std::string_view::npos)
     throw ScenarioError("expected PATH:Type for a component, got " + std::string(reference));
+  const std::size_t colon = reference.rfind(':');
+  if (SplitCopyIndex(reference.substr(0, colon))) {
+    SceneObject& object = FindObject(reference.substr(0, colon));
+    const std::string_view typeName = reference.substr(colon + 1);
+    const ComponentType* type = Registry().Find(typeName);
+    if (!type) throw ScenarioError("no component type \"" + std::string(typeName) + "\"");
+    if (Component* c = ComponentOfType(object, *type)) return *c;
+    throw ScenarioError(object.Path() + " (" + std::string(reference.substr(0, colon)) + ") has no " +
+                        std::string(typeName));
+  }
   std::string error;
   Value v = ResolveReference(GetScene(), Registry(), reference, &error);
   if (auto* c = v.As<Component*>(); c && *c) return **c;
@@ -154,10 +203,13 @@ Component* ScenarioContext::ComponentOfType(const SceneObject& object, const Com
   return nullptr;
 }
 
+void ScenarioContext::AtEnd(std::function<void(World&)> step) { state_.atEnd.push_back(std::move(step)); }
+
 std::vector<LogLine>& ScenarioContext::LogWindow() {
   state_.TakeLog();
   return state_.logWindow;
 }
+std::map<std::string, Value>& ScenarioContext::Kept() { return state_.kept; }
 
 void RegisterScenarioCommand(std::string name, std::string usage, ScenarioHandler handler) {
   EnsureCommands();
@@ -223,11 +275,26 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
 
   ScenarioContext ctx(s);
   int stoppedAt = 0;
-  for (const ScriptLine& line : lines) {
+  const std::vector<std::size_t> partner = BlockPartners(lines);
+  // The passes left of each `repeat` block running, innermost last.
+  std::vector<std::int64_t> passesLeft;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ScriptLine& line = lines[i];
     s.line = line.number;
     s.current = &line;
     const Command& c = *FindCommand(line.words.front());
     try {
+      if (c.name == "repeat") {
+        const std::int64_t n = ctx.ParseInt(line.words[1], 0, 1'000'000);
+        if (n == 0) i = partner[i];
+        else passesLeft.push_back(n);
+        continue;
+      }
+      if (c.name == "end") {
+        if (--passesLeft.back() > 0) i = partner[i];
+        else passesLeft.pop_back();
+        continue;
+      }
       c.handler(ctx, ScenarioArgs(line.words).subspan(1));
       continue;
     } catch (const StoreOptionError& e) {
@@ -239,6 +306,13 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
       s.Emit(j);
       out << s.passed << " passed, " << s.failed << " failed; stopped: the preferences store does not open\n";
       return 2;
+    } catch (const RunStopped& e) {
+      // Stopped where it was asked to (--until): what ran passed or failed as it did.
+      Json j = s.LineJson();
+      j["stopped"] = e.what();
+      s.Emit(j);
+      if (options.frontEnd && s.world) options.frontEnd->Hold(*s.world);
+      break;
     } catch (const LevelError& e) {
       ReportLevelError(s, e);
     } catch (const std::exception& e) {
@@ -248,6 +322,9 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
     stoppedAt = line.number;
     break;
   }
+  if (s.world)
+    for (auto& step : s.atEnd) step(*s.world);
+  s.atEnd.clear();
   if (options.frontEnd && s.world) options.frontEnd->WorldGoing(*s.world);
   out << s.passed << " passed, " << s.failed << " failed";
   if (stoppedAt) out << "; stopped by the error at line " << stoppedAt;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -41,6 +42,10 @@ class ScenarioFrontEnd {
   virtual void Frame(World& world, float unscaledDeltaTime) = 0;
   /// The run is over and its world about to go.
   virtual void WorldGoing(World& world) {}
+  /// A replay runs: the script is the player, the window's own input does not reach the game.
+  virtual void SetReplaying(bool replaying) {}
+  /// Leaves the window open on the world as it stands, the inspector shown, until it is closed.
+  virtual void Hold(World& world) {}
 };
 
 struct ScenarioOptions {
@@ -54,6 +59,8 @@ struct ScenarioOptions {
   const ComponentRegistry* registry = nullptr;
   /// Null for a headless run; the window's front-end under `seeker run --window`.
   ScenarioFrontEnd* frontEnd = nullptr;
+  /// Stops the run, as passed, when the game reaches this frame (0: runs the whole script).
+  std::int64_t untilFrame = 0;
 };
 
 /// Runs the script in `file`. Returns 0 when every line ran and every expectation held,
@@ -100,8 +107,13 @@ class ScenarioContext {
   /// damaged file moved aside) also goes to err.
   void OpenPreferences(const std::string& path);
 
+  /// Runs `step` when the run ends, before its world goes (whatever ended it), once.
+  void AtEnd(std::function<void(World&)> step);
+
   /// Log lines captured since the last `log` or `expect-log` (those two empty it).
   std::vector<LogLine>& LogWindow();
+  /// Values the script kept (`keep NAME ...`) to compare later ones with, by name.
+  std::map<std::string, Value>& Kept();
 
   // Reading arguments; each throws ScenarioError naming the bad argument.
   /// A JSON value: number, true/false, null, "string", [array].
@@ -110,7 +122,8 @@ class ScenarioContext {
   std::string ParseText(std::string_view arg) const;
   std::int64_t ParseInt(std::string_view arg, std::int64_t min, std::int64_t max) const;
   double ParseNumber(std::string_view arg) const;
-  /// "PATH" (an object) or "PATH:Type" (a component of that type on it).
+  /// "PATH" (an object) or "PATH:Type" (a component of that type on it); "PATH#K" is the K-th
+  /// (from 0) object at that path, or of that name for a name without '/'.
   SceneObject& FindObject(std::string_view path);
   Component& FindComponent(std::string_view reference);
   /// The component of `object` that is a `type`, or null.

@@ -7,6 +7,7 @@
 #include "core/services/device_state.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
+#include "host/replay.h"
 #include "host/value_conversion.h"
 
 namespace seeker {
@@ -23,7 +24,28 @@ std::string NotFoundIn(ScenarioContext& ctx, std::string message) {
 
 // The members a command reads or writes: OBJECT:Type.field, OBJECT.field when one component
 // has it, and the object's and component's switches.
-enum class Flag { None, Active, ActiveInHierarchy, Enabled };
+enum class Flag {
+  None,
+  Active,
+  ActiveInHierarchy,
+  Enabled,
+  Position,
+  LocalPosition,
+  Rotation,
+  LocalRotation,
+  EulerAngles,
+  LocalEulerAngles,
+  LocalScale,
+  LossyScale
+};
+
+// The transform's properties every object has, read as the game reads them (rotations in
+// degrees as Euler angles, or as quaternions).
+constexpr std::pair<std::string_view, Flag> kTransformMembers[] = {
+    {"position", Flag::Position},           {"localPosition", Flag::LocalPosition},
+    {"rotation", Flag::Rotation},           {"localRotation", Flag::LocalRotation},
+    {"eulerAngles", Flag::EulerAngles},     {"localEulerAngles", Flag::LocalEulerAngles},
+    {"localScale", Flag::LocalScale},       {"lossyScale", Flag::LossyScale}};
 
 struct Member {
   SceneObject* object = nullptr;
@@ -32,12 +54,27 @@ struct Member {
   Flag flag = Flag::None;
   std::string name;  // "Path:Type.member" or "Path.active"
 
-  const FieldType* Type() const { return field ? field->type : &Reflect<bool>::Type(); }
+  bool IsTransform() const { return flag >= Flag::Position; }
+  const FieldType* Type() const {
+    if (field) return field->type;
+    if (flag == Flag::Rotation || flag == Flag::LocalRotation) return &Reflect<Quaternion>::Type();
+    if (IsTransform()) return &Reflect<Vector3>::Type();
+    return &Reflect<bool>::Type();
+  }
   Value Get() const {
+    const Transform& t = object->GetTransform();
     switch (flag) {
       case Flag::Active: return Value(object->ActiveSelf());
       case Flag::ActiveInHierarchy: return Value(object->ActiveInHierarchy());
       case Flag::Enabled: return Value(component->Enabled());
+      case Flag::Position: return Value(t.Position());
+      case Flag::LocalPosition: return Value(t.LocalPosition());
+      case Flag::Rotation: return Value(t.Rotation());
+      case Flag::LocalRotation: return Value(t.LocalRotation());
+      case Flag::EulerAngles: return Value(t.Rotation().EulerAngles());
+      case Flag::LocalEulerAngles: return Value(t.LocalRotation().EulerAngles());
+      case Flag::LocalScale: return Value(t.LocalScale());
+      case Flag::LossyScale: return Value(t.LossyScale());
       case Flag::None: break;
     }
     return field->get(*component);
@@ -78,6 +115,11 @@ Member ResolveMember(ScenarioContext& ctx, std::string_view text) {
     m.flag = Flag::ActiveInHierarchy;
     return m;
   }
+  for (const auto& [name, flag] : kTransformMembers)
+    if (memberName == name) {
+      m.flag = flag;
+      return m;
+    }
   std::vector<Component*> having;
   for (const auto& c : m.object->Components())
     if (c->IsAlive() && c->GetType().FindField(memberName)) having.push_back(c.get());
@@ -211,7 +253,10 @@ void scenario_detail::RegisterBuiltinCommands() {
     if (!std::isfinite(dt) || dt < 0) throw ScenarioError("DT must be a number of seconds >= 0, got " + args[1]);
     World& world = ctx.GetWorld();
     ScenarioFrontEnd* frontEnd = ctx.Options().frontEnd;
+    const std::int64_t until = ctx.Options().untilFrame;
     for (std::int64_t i = 0; i < n; ++i) {
+      if (until > 0 && world.GetScene().GetTime().frameCount >= until)
+        throw RunStopped("at frame " + std::to_string(until) + ", as asked");
       if (frontEnd)
         frontEnd->Frame(world, static_cast<float>(dt));
       else
@@ -245,6 +290,7 @@ void scenario_detail::RegisterBuiltinCommands() {
       ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(false)}, {"refused", Value(refused)}});
       return;
     }
+    if (ReplayRecorder* recorder = ctx.GetWorld().Recorder()) recorder->Click(*button);
     button->Click();
     ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(true)}});
   });
@@ -259,6 +305,7 @@ void scenario_detail::RegisterBuiltinCommands() {
     const Value parsed = ctx.ParseValue(args[1]);
     if (m.flag == Flag::ActiveInHierarchy)
       throw ScenarioError(m.name + " is read-only; set OBJECT.active instead");
+    if (m.IsTransform()) throw ScenarioError(m.name + " is read-only; move objects with place");
     if (m.flag != Flag::None) {
       auto* b = parsed.As<bool>();
       if (!b) throw ScenarioError(m.name + " takes true or false, got " + args[1]);
@@ -279,6 +326,59 @@ void scenario_detail::RegisterBuiltinCommands() {
     const Value found = m.Get();
     ctx.Expect(ScenarioValuesMatch(expected, found, m.Type()), m.name, expected, found, m.Type());
   });
+
+  AddCommand("expect-between", "OBJECT[:Component].member MIN MAX", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const Member m = ResolveMember(ctx, args[0]);
+    const double lo = ctx.ParseNumber(args[1]), hi = ctx.ParseNumber(args[2]);
+    if (!(lo <= hi)) throw ScenarioError("MIN must not be above MAX, got " + args[1] + " and " + args[2]);
+    const Value found = m.Get();
+    const std::optional<double> n = AsNumber(found);
+    if (!n) throw ScenarioError(m.name + " is no number: " + Dump(ToJson(found, m.Type())));
+    ctx.Expect(*n >= lo && *n <= hi, m.name + " between", Value(ValueList{Value(lo), Value(hi)}), found, m.Type());
+  });
+
+  // Blocks: the runner itself runs the lines between `repeat N` and its `end` N times.
+  AddCommand("repeat", "N", [](ScenarioContext&, ScenarioArgs) {});
+  AddCommand("end", "", [](ScenarioContext&, ScenarioArgs) {});
+
+  AddCommand("keep", "NAME OBJECT[:Component].member", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const Member m = ResolveMember(ctx, args[1]);
+    const Value v = m.Get();
+    ctx.Kept()[ctx.ParseText(args[0])] = v;
+    ctx.Print({{"keep", Value(ctx.ParseText(args[0]))}, {"get", Value(m.name)}, {"value", WithEnumNames(v, m.Type())}});
+  });
+  // Compares a member now with the value kept under NAME: the same, different, or by how much it grew.
+  AddCommand("expect-kept", "NAME same|changed|grew|shrank OBJECT[:Component].member [BY]",
+             [](ScenarioContext& ctx, ScenarioArgs args) {
+               const std::string name = ctx.ParseText(args[0]);
+               const auto it = ctx.Kept().find(name);
+               if (it == ctx.Kept().end()) throw ScenarioError("nothing is kept as " + Echo(name));
+               const std::string how = args[1];
+               const Member m = ResolveMember(ctx, args[2]);
+               const Value found = m.Get();
+               const Value& kept = it->second;
+               bool passed = false;
+               Value expected = kept;
+               if (how == "same") {
+                 passed = ScenarioValuesMatch(kept, found, m.Type());
+               } else if (how == "changed") {
+                 passed = !ScenarioValuesMatch(kept, found, m.Type());
+               } else if (how == "grew" || how == "shrank") {
+                 const std::optional<double> before = AsNumber(kept), now = AsNumber(found);
+                 if (!before || !now) throw ScenarioError(m.name + " or the value kept as " + Echo(name) + " is no number");
+                 const double sign = how == "grew" ? 1 : -1;
+                 if (args.size() > 3) {
+                   const double by = ctx.ParseNumber(args[3]);
+                   expected = Value(*before + sign * by);
+                   passed = ScenarioValuesMatch(expected, Value(*now));
+                 } else {
+                   passed = sign * (*now - *before) > 0;
+                 }
+               } else {
+                 throw ScenarioError("expected same, changed, grew or shrank, got " + Echo(how));
+               }
+               ctx.Expect(passed, m.name + " " + how + " from " + name, expected, found, m.Type());
+             });
 
   AddCommand("prefs-get", "KEY", [](ScenarioContext& ctx, ScenarioArgs args) {
     const std::string key = ctx.ParseText(args[0]);

@@ -4,7 +4,9 @@
 // app/lib/scenario*.cpp files include it.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -54,6 +56,12 @@ class StoreOptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The run reached the frame it was to stop at (ScenarioOptions::untilFrame).
+class RunStopped : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 
 // Arguments are echoed in messages: long or raw ones are cut and escaped.
 std::string Echo(std::string_view arg);
@@ -86,6 +94,10 @@ struct ScenarioContext::State {
   int failed = 0;
   // Log lines captured since the last `log` or `expect-log`.
   std::vector<LogLine> logWindow;
+  // Steps to run as the run ends (ScenarioContext::AtEnd).
+  std::vector<std::function<void(World&)>> atEnd;
+  // Values kept by `keep`, by the name the script gave them.
+  std::map<std::string, Value> kept;
 
   Json LineJson() const { return Json{{"line", line}}; }
   // Flushed line by line: what ran is on record even if the process then dies.
@@ -128,8 +140,11 @@ struct ScenarioContext::State {
 
 namespace scenario_detail {
 
-// Checks every line's words and command before anything runs.
+// Checks every line's words and command, and that every `repeat` has its `end`, before
+// anything runs.
 bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<ScriptLine>& lines);
+// For each `repeat` the index of its `end`, and for each `end` that of its `repeat`.
+std::vector<std::size_t> BlockPartners(const std::vector<ScriptLine>& lines);
 
 }  // namespace scenario_detail
 

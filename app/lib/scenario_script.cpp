@@ -83,7 +83,41 @@ bool ParseScript(std::string_view text, ScenarioContext::State& s, std::vector<S
       lines.push_back(std::move(line));
     }
   }
+  // Blocks: each `end` closes the innermost open `repeat`.
+  std::vector<const ScriptLine*> open;
+  for (const ScriptLine& l : lines) {
+    if (l.words.front() == "repeat") {
+      open.push_back(&l);
+    } else if (l.words.front() == "end") {
+      if (open.empty()) {
+        s.line = l.number;
+        s.ReportError("end without a repeat before it");
+        ok = false;
+      } else {
+        open.pop_back();
+      }
+    }
+  }
+  for (const ScriptLine* l : open) {
+    s.line = l->number;
+    s.ReportError("repeat without its end");
+    ok = false;
+  }
   return ok;
+}
+
+std::vector<std::size_t> BlockPartners(const std::vector<ScriptLine>& lines) {
+  std::vector<std::size_t> partner(lines.size(), 0), open;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].words.front() == "repeat") {
+      open.push_back(i);
+    } else if (lines[i].words.front() == "end" && !open.empty()) {
+      partner[i] = open.back();
+      partner[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return partner;
 }
 
 }  // namespace seeker::scenario_detail

@@ -98,18 +98,8 @@ std::vector<SceneObject*> Named(Scene& scene, std::string_view name, bool active
   return matches;
 }
 
-// "PATH", or "NAME#K": the K-th (from 0) object of that name in the scene's order, for
-// copies that share a name (spawned pickups, bots).
-SceneObject& WorldObject(ScenarioContext& ctx, std::string_view path) {
-  const std::size_t hash = path.find('#');
-  if (hash == std::string_view::npos) return ctx.FindObject(path);
-  const std::string name(path.substr(0, hash));
-  const auto k = ctx.ParseInt(path.substr(hash + 1), 0, 1'000'000);
-  const std::vector<SceneObject*> matches = Named(ctx.GetScene(), name, false);
-  if (k >= static_cast<std::int64_t>(matches.size()))
-    throw ScenarioError("no object " + std::string(path) + ": " + std::to_string(matches.size()) + " named " + name);
-  return *matches[static_cast<std::size_t>(k)];
-}
+// "PATH", or "NAME#K": the K-th (from 0) of the copies that share a name (spawned pickups, bots).
+SceneObject& WorldObject(ScenarioContext& ctx, std::string_view path) { return ctx.FindObject(path); }
 
 PathCreater& Trail() {
   PathCreater* path = PathCreater::Instance.Get();

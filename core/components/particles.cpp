@@ -1,9 +1,29 @@
 #include "core/components/particles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "core/kernel/log.h"
+
 namespace seeker {
+
+namespace {
+// Atomic: a level load's worker may destroy the systems of a level it could not finish.
+std::atomic<int> sceneParticles{0};
+// Set when the budget stopped an emission; told again only once half the budget is free.
+std::atomic<bool> budgetTold{false};
+}  // namespace
+
+ParticleSystem::~ParticleSystem() { Forget(particles_.size()); }
+
+int ParticleSystem::SceneParticleCount() { return sceneParticles.load(std::memory_order_relaxed); }
+
+void ParticleSystem::Forget(std::size_t count) {
+  if (count == 0) return;
+  const int left = sceneParticles.fetch_sub(static_cast<int>(count), std::memory_order_relaxed) - static_cast<int>(count);
+  if (left < kSceneParticleBudget / 2) budgetTold.store(false, std::memory_order_relaxed);
+}
 
 const ComponentType& ParticleSystem::StaticType() {
   using P = ParticleSystem;
@@ -58,6 +78,7 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
   if (simulating_) return;
   simulating_ = true;
   if (restart) {
+    Forget(particles_.size());
     particles_.clear();
     time_ = 0;
     emitDebt_ = 0;
@@ -76,7 +97,7 @@ void ParticleSystem::Advance(float seconds) {
     p.age += seconds;
     p.position = p.position + p.velocity * seconds;
   }
-  std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
+  Forget(std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; }));
   if (!playing_) return;
   emitDebt_ += emissionRate * seconds;
   if (!(emitDebt_ >= 1)) {  // NaN too
@@ -86,9 +107,17 @@ void ParticleSystem::Advance(float seconds) {
   // The whole particles due now, as many as there is room for; the rest are dropped,
   // never counted out one by one (a huge rate would take for ever).
   const std::size_t max = static_cast<std::size_t>(std::max(maxParticles, 0));
-  const std::size_t room = particles_.size() < max ? max - particles_.size() : 0;
+  const std::size_t own = particles_.size() < max ? max - particles_.size() : 0;
+  const int free = kSceneParticleBudget - SceneParticleCount();
+  const std::size_t room = std::min(own, static_cast<std::size_t>(std::max(free, 0)));
   const std::size_t due = emitDebt_ < static_cast<float>(room) ? static_cast<std::size_t>(emitDebt_) : room;
+  // The scene's budget, not the system's own most, held back particles that were due.
+  if (room < own && emitDebt_ >= static_cast<float>(room) + 1 && !budgetTold.exchange(true, std::memory_order_relaxed)) {
+    Log::Warning("Particles: " + std::to_string(kSceneParticleBudget) +
+                 " are alive across the scene, the most there may be; systems emit again as they die");
+  }
   emitDebt_ = std::isfinite(emitDebt_) ? emitDebt_ - std::floor(emitDebt_) : 0;
+  sceneParticles.fetch_add(static_cast<int>(due), std::memory_order_relaxed);
   const Vector3 origin = GetTransform().Position();
   for (std::size_t i = 0; i < due; ++i) {
     // A cheap deterministic direction; the game's random sequence is left alone.

@@ -13,8 +13,14 @@
 
 namespace seeker {
 
+/// The most particles alive at once across every particle system of the scene. Past it
+/// no system emits (the log says so once) until particles die.
+inline constexpr int kSceneParticleBudget = 20000;
+
 class ParticleSystem : public Component {
  public:
+  ~ParticleSystem() override;
+
   static const ComponentType& StaticType();
   const ComponentType& GetType() const override { return StaticType(); }
 
@@ -48,12 +54,15 @@ class ParticleSystem : public Component {
   const std::vector<Particle>& Particles() const { return particles_; }
   /// Whether following the child systems comes back to this one.
   bool LeadsBackToItself() const;
+  /// Particles alive now across every system.
+  static int SceneParticleCount();
 
   void OnCreate() override;
   void OnFrame() override;
 
  private:
   void Advance(float seconds);
+  void Forget(std::size_t count);
   std::vector<Particle> particles_;
   float time_ = 0;
   float emitDebt_ = 0;

@@ -68,6 +68,7 @@ const ComponentType& MeshRenderer::StaticType() {
                                         .Base(Renderer::StaticType())
                                         .Field("shape", &MeshRenderer::shape)
                                         .Field("mesh", &MeshRenderer::mesh)
+                                        .Field("spin", &MeshRenderer::spin)
                                         .Build();
   return type;
 }
@@ -78,6 +79,28 @@ const ComponentType& SpriteRenderer::StaticType() {
   static const ComponentType type = ComponentType::Builder<SpriteRenderer>("SpriteRenderer")
                                         .Base(Renderer::StaticType())
                                         .Field("sprite", &SpriteRenderer::sprite)
+                                        .Build();
+  return type;
+}
+
+void SpriteLooks::OnFrame() {
+  const SpriteRenderer* renderer = source.Get();
+  const Sprite* sprite = renderer ? renderer->sprite.Get() : nullptr;
+  if (started_ && sprite == shown_) return;
+  started_ = true;
+  shown_ = sprite;
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    SceneObject* look = looks[i].Get();
+    const bool match = sprite && i < sprites.size() && sprites[i].Get() == sprite;
+    if (look && look->ActiveSelf() != match) look->SetActive(match);
+  }
+}
+
+const ComponentType& SpriteLooks::StaticType() {
+  static const ComponentType type = ComponentType::Builder<SpriteLooks>("SpriteLooks")
+                                        .Field("source", &SpriteLooks::source)
+                                        .Field("sprites", &SpriteLooks::sprites)
+                                        .Field("looks", &SpriteLooks::looks)
                                         .Build();
   return type;
 }

@@ -115,6 +115,9 @@ class MeshRenderer : public Renderer {
   /// The model drawn instead of the shape ("Models/pine" in a level file). A level
   /// that names a mesh the assets lack does not load.
   Handle<Mesh> mesh;
+  /// Degrees a second that the drawing turns about the object's up axis, by the scene's
+  /// unscaled time: a show for the eye only, the transform stays as it is.
+  float spin = 0;
 };
 
 /// Draws a sprite on a unit quad (as MeshRenderer's quad), tinted by the material's colour.
@@ -125,6 +128,24 @@ class SpriteRenderer : public Renderer {
   Bounds WorldBounds() const override;
 
   Handle<Sprite> sprite;
+};
+
+/// Level tooling: shows the model that stands for the sprite a sprite renderer shows
+/// (`looks[i]` for `sprites[i]`) and hides the other looks, whenever that sprite
+/// changes. The sprite renderer is then usually switched off: the model is what shows.
+class SpriteLooks : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnFrame() override;
+
+  Handle<SpriteRenderer> source;
+  std::vector<Handle<Sprite>> sprites;
+  std::vector<Handle<SceneObject>> looks;
+
+ private:
+  const Sprite* shown_ = nullptr;
+  bool started_ = false;
 };
 
 /// A camera looking along its object's forward (+z) axis.

@@ -31,6 +31,27 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   return qy * qx * qz;
 }
 
+Vector3 Quaternion::EulerAngles() const {
+  // Inverse of Euler(): R = Ry * Rx * Rz.
+  float sx = 2.0f * (w * x - y * z);
+  sx = std::clamp(sx, -1.0f, 1.0f);
+  float ax, ay, az;
+  if (std::fabs(sx) > 0.99999f) {
+    ax = std::copysign(kPi / 2, sx);
+    ay = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
+    az = 0;
+  } else {
+    ax = std::asin(sx);
+    ay = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+    az = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+  }
+  auto wrap = [](float rad) {
+    float d = std::fmod(rad * kRad2Deg, 360.0f);
+    return d < 0 ? d + 360.0f : d;
+  };
+  return {wrap(ax), wrap(ay), wrap(az)};
+}
+
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   float cosom = Dot(a, b);

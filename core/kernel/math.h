@@ -82,6 +82,8 @@ struct Quaternion {
   static Quaternion AngleAxis(float degrees, Vector3 axis);
   /// Rotation by Euler angles in degrees: about z, then x, then y.
   static Quaternion Euler(float xDeg, float yDeg, float zDeg);
+  /// Euler angles in degrees, each in [0, 360).
+  Vector3 EulerAngles() const;
   /// Spherical interpolation along the shorter arc; t is clamped to [0, 1].
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   /// The shortest-arc rotation that turns direction `from` onto direction `to`.

@@ -13,7 +13,9 @@
 //   }
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -148,6 +150,21 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
   using type = T;
 };
+// Field types a copy takes as they are: no reference to remap into the copy.
+template <class T, class Enable = void>
+struct IsPlainField : std::false_type {};
+template <class T>
+struct IsPlainField<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> : std::true_type {};
+template <>
+struct IsPlainField<std::string> : std::true_type {};
+template <>
+struct IsPlainField<Vector2> : std::true_type {};
+template <>
+struct IsPlainField<Vector3> : std::true_type {};
+template <>
+struct IsPlainField<Quaternion> : std::true_type {};
+template <class E, class A>
+struct IsPlainField<std::vector<E, A>> : IsPlainField<E> {};
 }  // namespace detail
 
 /// How a C++ type maps to a field: its FieldType and its conversions to and from Value.
@@ -308,6 +325,12 @@ struct FieldInfo {
   bool required = false;
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
+  /// For a member field that holds no reference (numbers, text, vectors, enums, and
+  /// lists of them): copies it from one component to another of the type directly, as
+  /// set(to, get(from)) would, without a Value in between. Null for the rest.
+  void (*copy)(const FieldInfo& field, const Component& from, Component& to) = nullptr;
+  /// The member `copy` reads and writes (a pointer to data member, kept as its bytes).
+  alignas(std::max_align_t) unsigned char member[16] = {};
 };
 
 struct OperationInfo {
@@ -500,6 +523,14 @@ class ComponentType::Builder {
     f.isPrivate = isPrivate;
     f.get = [member](const Component& c) { return Reflect<M>::ToValue(static_cast<const T&>(c).*member); };
     f.set = [member](Component& c, const Value& v) { return Reflect<M>::FromValue(v, static_cast<T&>(c).*member); };
+    if constexpr (detail::IsPlainField<M>::value && sizeof(member) <= sizeof(f.member)) {
+      std::memcpy(f.member, &member, sizeof(member));
+      f.copy = [](const FieldInfo& field, const Component& from, Component& to) {
+        M T::*m;
+        std::memcpy(&m, field.member, sizeof(m));
+        static_cast<T&>(to).*m = static_cast<const T&>(from).*m;
+      };
+    }
     type_.fields_.push_back(std::move(f));
     return *this;
   }

@@ -97,7 +97,12 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
   BeginBatch();
   SceneObject& copy = CopyTree(original, parent, tables);
   for (const auto& [from, to] : tables.components) {
-    for (const FieldInfo& f : from->GetType().Fields()) f.set(*to, Remap(f.get(*from), tables.map));
+    for (const FieldInfo& f : from->GetType().Fields()) {
+      if (f.copy)
+        f.copy(f, *from, *to);
+      else
+        f.set(*to, Remap(f.get(*from), tables.map));
+    }
   }
   EndBatch();
   return copy;

@@ -36,9 +36,13 @@ class CameraTexture : public Texture {
   virtual bool IsPlaying() const = 0;
   /// Frames delivered to the texture since it was created.
   std::int64_t FrameCount() const { return frameCount_; }
+  /// Why the feed did not start or stopped by itself ("/dev/video0 is busy ..."); empty
+  /// while it plays, and once a later Play starts it.
+  const std::string& Problem() const { return problem_; }
 
  protected:
   std::int64_t frameCount_ = 0;
+  std::string problem_;
 
  private:
   int requestedFps_;

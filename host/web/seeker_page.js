@@ -21,10 +21,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   seeker.firstFrameMs = null;
   seeker.frames = 0;
   seeker.logicMs = new Float64Array(600);
+  // The heap allocations of the last frames (input, game logic, drawing).
+  seeker.allocations = new Float64Array(600);
   seeker.paused = false;
-  seeker.frameShown = function (logicMs) {
+  seeker.frameShown = function (logicMs, allocations) {
     if (seeker.firstFrameMs === null) seeker.firstFrameMs = performance.now();
     seeker.logicMs[seeker.frames % seeker.logicMs.length] = logicMs;
+    seeker.allocations[seeker.frames % seeker.allocations.length] = allocations;
     seeker.frames++;
   };
   seeker.pagePaused = function (paused) {
@@ -68,8 +71,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     typeof DeviceOrientationEvent !== 'undefined' && typeof DeviceOrientationEvent.requestPermission === 'function';
   let orientationAsked = false;
   let orientationDenied = false;
+  // An event without values is the browser saying that it has no sensor, even where it
+  // also offers to ask for the permission.
+  let orientationEmpty = false;
   seeker.orientationSupported = function () {
-    return !orientationDenied && (seeker.orientation !== null || needsGesture);
+    return !orientationDenied && (seeker.orientation !== null || (needsGesture && !orientationEmpty));
   };
   seeker.orientationWanted = false;
   seeker.wantOrientation = function (on) {
@@ -91,6 +97,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     window.addEventListener('deviceorientation', function (e) {
       if (e.alpha !== null || e.beta !== null || e.gamma !== null)
         seeker.orientation = { alpha: e.alpha || 0, beta: e.beta || 0, gamma: e.gamma || 0 };
+      else orientationEmpty = true;
       orientationAnswered();
     });
 

@@ -218,7 +218,42 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"click Game", "Game has no Button"},
                       BadLine{"frames -1", "out of range"},
                       BadLine{"set Hud/Score.text \"open", "unterminated string"},
-                      BadLine{"level missing.json", "no level file"}));
+                      BadLine{"level missing.json", "no level file"},
+                      BadLine{"end", "end without a repeat before it"},
+                      BadLine{"repeat 2", "repeat without its end"},
+                      BadLine{"set Game.position [1, 2, 3]", "read-only; move objects with place"},
+                      BadLine{"get Game#1.count", "no object Game#1: 1 at Game"},
+                      BadLine{"expect-between Hud/Score.text 0 1", "is no number"},
+                      BadLine{"expect-kept never same Game.count", "nothing is kept as never"}));
+
+// A block runs its lines as often as it says, nested blocks each pass of the outer one,
+// and a block of none not at all; copies are named by their place among their name.
+TEST_F(ScenarioRun, RepeatedBlocksRunTheirLinesThatOftenAndKeptValuesCompareLaterOnes) {
+  const Result r = Run(
+      "level tiny.json\n"
+      "keep before Game.count\n"
+      "repeat 3\n"
+      "  repeat 2\n"
+      "    call Game Add 1\n"
+      "  end\n"
+      "  call Game Add 10\n"
+      "end\n"
+      "repeat 0\n"
+      "  call Game Add 100\n"
+      "end\n"
+      "expect Game.count 36\n"
+      "expect-kept before grew Game.count 36\n"
+      "expect-kept before changed Game.count\n"
+      "expect-between Game.count 35.5 36.5\n"
+      "expect-between Game.count 0 35\n"
+      "expect Hud/Twins#0:Counter.count 0\n"
+      "expect Hud/Twins#0.position [0, 0, 0]\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.Summary().find("6 passed, 1 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("test.scenario:16: failed: Game:Counter.count between: expected [0.0,35.0], found 36"),
+            std::string::npos)
+      << r.err;
+}
 
 TEST_F(ScenarioRun, LevelErrorPrintsEveryProblem) {
   WriteFile("broken.json", R"({"objects": [

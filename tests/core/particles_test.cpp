@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/components/particles.h"
+#include "core/kernel/log.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {
@@ -67,6 +71,39 @@ TEST_F(SceneTest, ParticlesMoveAtTheirVelocityAwayFromWhereTheyWereEmitted) {
   EXPECT_NEAR(Vector3::Distance(moved, first.velocity * 0.25f), 0, 1e-5f);
   EXPECT_GT(moved.Magnitude(), 0.5f - 1e-5f);
   EXPECT_EQ(system.Particles()[1].position, Vector3(3, 4, 5));
+}
+
+// 500 systems at their most held five million particles: the scene's budget stops
+// emission, says so once, and lets systems emit again as particles die.
+TEST_F(SceneTest, ManySystemsAtTheirMostStayWithinTheSceneBudgetWithOneLine) {
+  Log::StartCapture();
+  const int before = ParticleSystem::SceneParticleCount();
+  std::vector<ParticleSystem*> systems;
+  for (int i = 0; i < 500; ++i) {
+    auto& system = scene.CreateObject("Sparks" + std::to_string(i)).AddComponent<ParticleSystem>();
+    system.emissionRate = 1e6f;
+    system.lifetime = 1;
+    system.maxParticles = 10000;
+    systems.push_back(&system);
+  }
+  for (int frame = 0; frame < 3; ++frame)
+    for (ParticleSystem* s : systems) s->Simulate(0.25f, false);
+  int alive = 0;
+  for (ParticleSystem* s : systems) alive += s->ParticleCount();
+  EXPECT_EQ(alive, kSceneParticleBudget - before);
+  EXPECT_EQ(ParticleSystem::SceneParticleCount(), kSceneParticleBudget);
+  std::vector<LogLine> lines = Log::TakeCaptured();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, LogLevel::Warning);
+  EXPECT_NE(lines[0].text.find(std::to_string(kSceneParticleBudget)), std::string::npos) << lines[0].text;
+
+  // Those that die make room for new ones; systems that go take their particles along.
+  for (ParticleSystem* s : systems) s->Simulate(1, false);
+  EXPECT_EQ(ParticleSystem::SceneParticleCount(), kSceneParticleBudget);
+  for (const auto& p : systems.front()->Particles()) EXPECT_LT(p.age, 1);
+  scene.DestroyLevelObjects();
+  EXPECT_EQ(ParticleSystem::SceneParticleCount(), before);
+  Log::StopCapture();
 }
 
 }  // namespace

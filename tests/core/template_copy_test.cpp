@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/services/physics.h"
 #include "tests/core/recorder.h"
 
 namespace seeker::testing {
@@ -21,6 +22,9 @@ class Wired : public Component {
                                           .Field("target", &Wired::target)
                                           .Field("peer", &Wired::peer)
                                           .Field("stops", &Wired::stops)
+                                          .Field("layer", &Wired::layer)
+                                          .Field("times", &Wired::times)
+                                          .Property("level", &Wired::Level, &Wired::SetLevel)
                                           .Build();
     return type;
   }
@@ -33,9 +37,21 @@ class Wired : public Component {
   Handle<SceneObject> target;
   Handle<Wired> peer;
   std::vector<Handle<SceneObject>> stops;
+  Layer layer = Layer::Default;
+  std::vector<float> times;
+  // A field behind a setter: the copy goes through it.
+  int Level() const { return level_; }
+  void SetLevel(int level) {
+    level_ = level;
+    ++levelSets;
+  }
+  int levelSets = 0;
 
   // The copy's creation step already sees the copied values.
   void OnCreate() override { Note(Owner().Name() + ".Create count=" + std::to_string(count)); }
+
+ private:
+  int level_ = 0;
 };
 
 class TemplateCopy : public SceneTest {
@@ -62,6 +78,9 @@ class TemplateCopy : public SceneTest {
     rootWiring->target = Handle<SceneObject>(eye);
     rootWiring->peer = Handle<Wired>(bodyWiring);
     rootWiring->stops = {Handle<SceneObject>(body), Handle<SceneObject>(outside), Handle<SceneObject>(bot)};
+    rootWiring->layer = Layer::Obstacle;
+    rootWiring->times = {5.0f, 4.0f, 3.0f};
+    rootWiring->SetLevel(4);
     bodyWiring->count = 3;
     bodyWiring->target = Handle<SceneObject>(outside);
     bodyWiring->peer = Handle<Wired>(rootWiring);
@@ -96,6 +115,10 @@ TEST_F(TemplateCopy, DuplicatesTreeComponentsAndFieldValues) {
   EXPECT_EQ(w->speed, 2.5f);
   EXPECT_EQ(w->label, "bot");
   EXPECT_EQ(w->offset, Vector3(0, 1, 0));
+  EXPECT_EQ(w->layer, Layer::Obstacle);
+  EXPECT_EQ(w->times, (std::vector<float>{5.0f, 4.0f, 3.0f}));
+  EXPECT_EQ(w->Level(), 4);
+  EXPECT_EQ(w->levelSets, 1);
   EXPECT_NE(copyBody->GetComponent<Recorder>(), nullptr);
 
   EXPECT_EQ(IndexOf("Bot.Create count=7"), 0);

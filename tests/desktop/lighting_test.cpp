@@ -1,5 +1,6 @@
 // The sun's light in pixels: a face turned to it is brighter than one turned away (which
-// the ambient light still shows), and a tree's shadow darkens the ground beside it.
+// the ambient light still shows), and a tree's shadow darkens the ground beside it; and a
+// model that spins for the eye.
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,35 @@ TEST_F(WindowTest, ATreeCastsItsShadowOnTheGroundAwayFromTheSun) {
   tree.SetActive(false);
   EXPECT_NEAR(Brightness(Pixel(west, y)), sunny, 6);
   tree.SetActive(true);
-  // Drawn, the shadow map is one draw call and the tree and the ground one each, and the sky one.
+  // Moved, the tree and the ground are a draw call each, the sky one, and the shadow map one
+  // (the ground, a floor, casts nothing); the map is kept while nothing that casts moves.
+  tree.GetTransform().SetPosition({0, 0, 0.5f});
   Steps(1);
-  EXPECT_EQ(Window().Timings().drawCalls, 2 + 2 + 1);
+  EXPECT_EQ(Window().Timings().drawCalls, 2 + 1 + 1);
+  Steps(1);
+  EXPECT_EQ(Window().Timings().drawCalls, 2 + 1);
+  EXPECT_LT(Brightness(Pixel(west, y)), sunny * 3 / 4) << "the kept map still shadows";
+  Window().ForgetWorld();
+}
+
+// A spinning model turns as drawn, by the scene's unscaled time, while its transform stays.
+TEST_F(WindowTest, ASpinningModelTurnsInThePictureOnly) {
+  std::string error;
+  std::unique_ptr<Mesh> star =
+      LoadModelFile(std::filesystem::path(SEEKER_SOURCE_DIR) / "assets" / "Models" / "star.glb", error);
+  ASSERT_NE(star, nullptr) << error;
+  world->GetScene().CreateObject("Camera").AddComponent<Camera>();
+  SceneObject& pickup = world->GetScene().CreateObject("Star");
+  pickup.GetTransform().SetPosition({0, -0.6f, 2});
+  auto& r = pickup.AddComponent<MeshRenderer>();
+  r.mesh = star.get();
+  r.spin = 90;
+  // The star faces the camera: its middle covers the centre; a quarter turn later, edge-on, it does not.
+  const auto facing = Pixel(270 - 60, 480);
+  Steps(60);  // one second: 90 degrees
+  const auto edgeOn = Pixel(270 - 60, 480);
+  EXPECT_GT(std::abs(Brightness(facing) - Brightness(edgeOn)), 100);
+  EXPECT_EQ(pickup.GetTransform().Rotation(), Quaternion::Identity());
   Window().ForgetWorld();
 }
 

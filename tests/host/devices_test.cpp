@@ -111,12 +111,16 @@ TEST_P(V4l2Failures, AreReportedAndNeverStartAFeed) {
   std::string log = Logged();
   EXPECT_NE(log.find("Camera \"" + std::string(GetParam().path) + "\" cannot start: "), std::string::npos) << log;
   EXPECT_NE(log.find(GetParam().says), std::string::npos) << log;
+  EXPECT_NE(feed->Problem().find(GetParam().says), std::string::npos) << feed->Problem();
   feed->Stop();  // stopping what never started is harmless
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, V4l2Failures,
                          ::testing::Values(BadDevice{"/dev/video97", "does not exist"},
                                            BadDevice{"/dev/null", "is not a camera device"},
+                                           // Character devices of other kinds: never opened for capture.
+                                           BadDevice{"/dev/tty", "is not a camera device"},
+                                           BadDevice{"/dev/zero", "is not a camera device"},
                                            BadDevice{"/etc/hostname", "is not a camera device"},
                                            BadDevice{"/tmp", "is not a camera device"}));
 
@@ -152,6 +156,7 @@ TEST_F(Cameras, UnpluggedMidFeedStopsWithALineAndKeepsTheLastFrame) {
   EXPECT_GE(feed.FrameCount(), 1);
   EXPECT_EQ(feed.Pixels()[0], 200);
   EXPECT_NE(Logged().find("Camera \"Phone camera\" stopped: /dev/video0 was unplugged"), std::string::npos);
+  EXPECT_EQ(feed.Problem(), "stopped: /dev/video0 was unplugged");
 }
 
 // Counts what the texture asks of its device.

@@ -135,7 +135,21 @@ describe('the game in a phone browser', () => {
     const stick = [135 / kScale, 725 / kScale];
     await touch(page, 'touchStart', [stick]);
     for (let i = 1; i <= 5; ++i) await touch(page, 'touchMove', [[stick[0], stick[1] - i * 12]]);
+    const walkFrom = await page.evaluate(() => Module.seeker.frames);
     await waitFrames(page, 60);
+    // The game logic's share of the frames walked (the world's frame, measured in the page).
+    const [logicMs, allocations] = await page.evaluate((from) => {
+      const s = Module.seeker, n = Math.min(s.frames - from, s.logicMs.length), ms = [], counts = [];
+      for (let i = s.frames - n; i < s.frames; ++i) {
+        ms.push(s.logicMs[i % s.logicMs.length]);
+        counts.push(s.allocations[i % s.allocations.length]);
+      }
+      return [ms.sort((a, b) => a - b), counts.sort((a, b) => a - b)];
+    }, walkFrom);
+    t.diagnostic(`game logic per frame while walking: median ${logicMs[logicMs.length >> 1].toFixed(3)} ms, ` +
+      `90th percentile ${logicMs[Math.floor(logicMs.length * 0.9)].toFixed(3)} ms over ${logicMs.length} frames`);
+    t.diagnostic(`heap allocations per frame while walking (input, logic, drawing): median ` +
+      `${allocations[allocations.length >> 1]}, most ${allocations[allocations.length - 1]}`);
     await touch(page, 'touchEnd', []);
     await waitFrames(page, 2);
     const to = vector(await read(page, 'Player.position'));
@@ -145,6 +159,7 @@ describe('the game in a phone browser', () => {
 
   test('turning the phone turns the view when the gyroscope is chosen', async (t) => {
     const page = await openGame(t, '?level=spine', { orientation: { alpha: 0, beta: 90, gamma: 0 } });
+    assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'false');
     await press(page, 145, 760); // Gyro
     assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'true');
     await press(page, 270, 505);
@@ -160,6 +175,34 @@ describe('the game in a phone browser', () => {
     assert.ok(degrees > 45, `the view turned ${degrees} degrees, from [${before}] to [${after}]`);
     const share = changedShare(seen, await screen(page), [0, 150, 540, 620]);
     assert.ok(share > 0.03, `only ${share} of the view changed`);
+  });
+
+  test('without orientation readings the gyroscope is not offered', async (t) => {
+    const page = await openGame(t, '?level=spine');
+    assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'true');
+    await press(page, 145, 760); // Gyro
+    assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'false');
+  });
+
+  test('the game pauses while the page is out of sight', async (t) => {
+    const page = await openGame(t, '?level=spine');
+    await press(page, 270, 505);
+    await press(page, 270, 555);
+    await waitFrames(page, 10);
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    await setHidden(true);
+    const frames = await page.evaluate(() => Module.seeker.frames);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await page.evaluate(() => Module.seeker.frames), frames, 'no frame runs while hidden');
+    // Back in sight, the game goes on.
+    await setHidden(false);
+    await waitFrames(page, 5);
+    assert.equal(await read(page, 'Canvas/Game.active'), 'true');
   });
 
   test('the camera screen shows the camera\'s picture', async (t) => {

@@ -125,6 +125,7 @@ SPINE = {
 MENU = {
     "Loading/Overlay": stretch(),
     "Loading/Overlay/Label": rect((0.5, 0.5), (900, 200)),
+    "Canvas/Menu": rect((0, 0), (0, 1590), pivot=(0.5, 0), anchor_max=(1, 0)),
     "Canvas/Menu/Title": top(170, 900, 170),
     "Canvas/Menu/Tagline": top(340, 900, 70),
     "Canvas/Menu/Currency": badge(),
@@ -159,7 +160,7 @@ MENU = {
     "Canvas/Menu/Locks/Multiplier/Times": inset(250, 5, 126, 5),
     "Canvas/Menu/Locks/Multiplier/Value": inset(300, 5, 20, 5),
     "Canvas/Menu/Link": top(1460, 460, 120),
-    # Below it, on the platforms that offer it.
+    # Under it, on the platforms that offer it.
     "Canvas/Menu/StoreLink": top(1600, 460, 120),
     # The dialogs: a card in the middle of the screen, icon and title at the top, the answer
     # buttons along the bottom.

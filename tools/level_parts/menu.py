@@ -91,7 +91,8 @@ def level():
             comp("LoadingScreen", dontDestroy=True, loadingScreen="Loading/Overlay",
                  loadingLabel="Loading/Overlay/Label:TextLabel"),
         ], children=[
-            panel(obj("Overlay", active=False, children=[text("Label", "Loading", "Title")]), "Screen"),
+            # Over every screen while a level loads, whichever level's screens lie beneath.
+            panel(obj("Overlay", active=False, children=[text("Label", "Loading", "Title")]), "Overlay"),
         ]),
         obj("Economy", [
             comp("RewardedVideoController",
@@ -124,8 +125,8 @@ def level():
             _shop_item("Shield", 2, 400, 9),
             obj("Entries", children=[obj("Bonus", [comp("ShopListItem", lockOnStart=True)])]),
         ]),
-        # A pool of lava that spreads to its full size, its texture scrolling as it grows; in
-        # the view's lower part, under the menu's buttons.
+        # A pool of lava that spreads to its full size, its texture scrolling as it grows; seen
+        # in the strip under the menu's ground.
         dict(obj("Lava", [
             comp("MeshRenderer", shape="Plane", color=[1.0, 0.35, 0.05, 1.0]),
             comp("MoveTileTexture"),
@@ -141,7 +142,8 @@ def level():
         ]),
         obj("Canvas", children=[
             # The shop takes the whole screen: the menu steps aside while it is open.
-            obj("Menu", [comp("ActiveSwitch", target="Canvas/Menu")], children=[
+            # Its ground covers all but a strip at the bottom, where the lava pool shows.
+            panel(obj("Menu", [comp("ActiveSwitch", target="Canvas/Menu")], children=[
                 text("Title", "Seeker", "Title"),
                 text("Tagline", "Follow the trail. Find the bots.", "Caption"),
                 face(obj("Play", [
@@ -185,7 +187,7 @@ def level():
                     comp("Button", style="Secondary", onClick=[
                         {"target": "Canvas/Menu/StoreLink:OpenUrl", "operation": "OnClick", "arguments": []}]),
                 ]), "Rate the game"),
-            ]),
+            ]), "Screen"),
             panel(obj("RewardDialog", active=False, children=[
                 icon("Icon", "icon_coins", 130, (0, 40), anchor=(0.5, 0), pivot=(0.5, 0)),
                 text("Title", "A reward for you", "Heading"),

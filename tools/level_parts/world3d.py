@@ -42,6 +42,7 @@ THEMES = {
 }
 
 WHITE = [1, 1, 1, 1]
+PICKUP_LOOKS = ["coin", "gem", "star"]
 
 
 def place(name, position, scale=None, components=(), children=(), active=True, tag=None, rotation=None):
@@ -372,13 +373,21 @@ def templates():
             place(f"Voice{i}", [0, 1, 0], components=[comp("AudioSource", clip=clip, spatialBlend=1.0)])
             for i, clip in enumerate(["Sounds/bot_found", "Sounds/bot_found_2", "Sounds/bot_found_3"])
         ]),
+        # A coin, a gem or a star: the sprite the pickup chooses names the model that shows,
+        # turning slowly (the sprite renderer itself stays off).
         place("PickUp", [0, 0, 0], tag="Target", components=[
             comp("SphereCollider", layer="Target", radius=0.8),
-            comp("SpriteRenderer", sprite="Sprites/coin"),
+            dict(comp("SpriteRenderer", sprite="Sprites/coin"), enabled=False),
+            comp("SpriteLooks", source="$PickUp:SpriteRenderer",
+                 sprites=[f"Sprites/{k}" for k in PICKUP_LOOKS], looks=[f"$PickUp/{k}" for k in PICKUP_LOOKS]),
             dict(comp("AudioSource", clip="Sounds/pickup_hum", loop=True, playOnAwake=True, spatialBlend=1.0,
                       volume=0.5), enabled=False),
             comp("PickUpItem", SR="$PickUp:SpriteRenderer",
                  items=["Sprites/coin", "Sprites/gem", "Sprites/star"], Asource="$PickUp:AudioSource"),
+        ], children=[
+            place(k, [0, -0.6, 0], active=False, components=[
+                comp("MeshRenderer", shape="Mesh", mesh=f"Models/{k}", color=WHITE, spin=60.0)])
+            for k in PICKUP_LOOKS
         ]),
     ]
 
