@@ -349,6 +349,13 @@ struct StaticInfo {
   std::function<Value()> get;
 };
 
+class Event;
+/// An event the class raises (static, of the class): others may subscribe to it.
+struct EventInfo {
+  std::string name;
+  Event* event = nullptr;
+};
+
 class ComponentType {
  public:
   const std::string& Name() const { return name_; }
@@ -369,6 +376,8 @@ class ComponentType {
   }
   std::span<const OperationInfo> Operations() const { return operations_; }
   std::span<const StaticInfo> Statics() const { return statics_; }
+  std::span<const EventInfo> Events() const { return events_; }
+  const EventInfo* FindEvent(std::string_view name) const;
   const StaticInfo* FindStatic(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const;
   /// The first operation of that name (operations may be overloaded by parameter types).
@@ -400,6 +409,7 @@ class ComponentType {
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
   std::vector<StaticInfo> statics_;
+  std::vector<EventInfo> events_;
   std::function<void(const Component&, std::vector<std::string>&)> validate_;
 };
 
@@ -466,6 +476,11 @@ class ComponentType::Builder {
     info.type = &Reflect<D>::Type();
     info.get = [getter] { return Reflect<D>::ToValue(getter()); };
     type_.statics_.push_back(std::move(info));
+    return *this;
+  }
+  /// An event of the class that others subscribe to.
+  Builder& Raises(std::string name, Event& event) {
+    type_.events_.push_back({std::move(name), &event});
     return *this;
   }
   /// A field read and written through functions (widget properties with clamping, say).
