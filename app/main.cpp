@@ -37,6 +37,8 @@ void PrintUsage(std::ostream& out) {
          "  --mute         play: no sound (otherwise OpenAL Soft, silent where no device opens)\n"
          "  --size WxH     play: the window's size in pixels (default 540x960, a phone's 9:16)\n"
          "  --frames N     play: stop after N frames\n"
+         "  --record FILE  play: write the session's replay to FILE when the window closes (F9: now)\n"
+         "  --until FRAME  run: stop at that frame (with --window: the window stays open there)\n"
          "  --seed N       seed of the random generator (default 1)\n"
          "  --prefs PATH   preferences store, or :memory: (run: :memory:; demo: the user's store)\n"
          "  --data DIR     folder with levels/ and assets/ (default: the source tree)\n"
@@ -75,6 +77,8 @@ struct CommandLine {
   int width = 540;
   int height = 960;
   int frames = 0;
+  std::string record;
+  std::int64_t until = 0;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -141,6 +145,15 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
       auto n = v ? ParseSeed(*v) : std::nullopt;
       if (!n || *n > 100'000'000) return "--frames takes a count of frames, got '" + v.value_or("") + "'";
       cl.frames = static_cast<int>(*n);
+    } else if (arg == "--record") {
+      auto v = value();
+      if (!v || v->empty()) return "--record needs a FILE";
+      cl.record = *v;
+    } else if (arg == "--until") {
+      auto v = value();
+      auto n = v ? ParseSeed(*v) : std::nullopt;
+      if (!n || *n == 0 || *n > 100'000'000) return "--until takes a frame number 1..100000000, got '" + v.value_or("") + "'";
+      cl.until = static_cast<std::int64_t>(*n);
     } else if (arg.size() > 1 && arg.front() == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -161,6 +174,7 @@ int Run(const CommandLine& cl) {
     options.dataRoot = data;
     if (cl.prefs) options.prefsPath = *cl.prefs;
     if (cl.seed) options.seed = *cl.seed;
+    options.untilFrame = cl.until;
     std::unique_ptr<seeker::ScenarioFrontEnd> window;
     if (cl.window) {
       std::string error;
@@ -184,6 +198,7 @@ int Run(const CommandLine& cl) {
     options.width = cl.width;
     options.height = cl.height;
     options.frames = cl.frames;
+    options.recordPath = cl.record;
     return seeker::RunPlayInWindowModule(options, std::cout, std::cerr);
   }
   if (command == "demo") {

@@ -46,6 +46,8 @@ bool StaysInside(const std::string& line) {
   std::string command, arg;
   words >> command >> arg;
   if (command == "prefs") return arg == ":memory:" || arg == "\":memory:\"";
+  // A recording is written to a file when the run ends.
+  if (command == "record") return false;
   if (command == "level")
     return !arg.starts_with('/') && !arg.starts_with("\"/") && arg.find("..") == std::string::npos &&
            arg.find('\\') == std::string::npos;

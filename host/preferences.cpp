@@ -512,4 +512,21 @@ void SqlitePreferences::SetMaxPageCount(int pages) {
   Exec(impl_->db.get(), ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
 }
 
+std::vector<SqlitePreferences::StoredKey> SqlitePreferences::Keys() {
+  std::vector<StoredKey> keys;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(impl_->db.get(), "SELECT key, kind FROM preferences ORDER BY key", -1, &stmt, nullptr) !=
+      SQLITE_OK) {
+    impl_->ReportFailure(std::string("list the keys"));
+    return keys;
+  }
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    keys.push_back({key ? key : "", kind && std::string_view(kind) == kKindString});
+  }
+  sqlite3_finalize(stmt);
+  return keys;
+}
+
 }  // namespace seeker

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/services/device_state.h"
@@ -47,6 +48,13 @@ class SqlitePreferences : public IPreferences {
   void SetMaxPageCount(int pages);
 
   const std::string& Path() const { return path_; }
+
+  struct StoredKey {
+    std::string key;
+    bool isString = false;
+  };
+  /// Every key, in key order, with its kind (a replay copies the store it starts from).
+  std::vector<StoredKey> Keys();
 
  private:
   struct Impl;

@@ -1,5 +1,7 @@
 #include "host/world.h"
 
+#include "host/replay.h"
+
 #include <cmath>
 
 #include "core/kernel/log.h"
@@ -12,6 +14,7 @@
 #include "host/assets.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
+#include "host/replay.h"
 
 namespace seeker {
 
@@ -28,7 +31,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<IMediationClient>(adService_.get());
   host_.Provide<DeviceState>(&device_);
   host_.Provide<RenderSettings>(&renderSettings_);
-  if (options_.headless) {
+  if (options_.headless || options_.repeatable) {
     settableClock_ = std::make_unique<SettableWallClock>();
     host_.Provide<IWallClock>(settableClock_.get());
   } else {
@@ -37,7 +40,7 @@ World::World(const ComponentRegistry& registry, WorldOptions options)
   host_.Provide<ILinkOpener>(&links_);
   navigation_ = std::make_unique<NavigationMesh>();
   loads_ = std::make_unique<LevelLoads>(registry_, LevelLoadSettings{.levelsDir = options_.dataRoot / "levels",
-                                                                     .deterministic = options_.headless,
+                                                                     .deterministic = options_.headless || options_.repeatable,
                                                                      .beforeLevel = [this] { ResetLevelState(); },
                                                                      .navigation = navigation_->Settings(),
                                                                      .assets = assets_.get()});
@@ -133,8 +136,12 @@ SceneObject* World::Tap(Vector2 screenPoint) {
   const Ray ray = camera->ScreenPointToRay(
       screenPoint, Vector2{static_cast<float>(device_.screenWidth), static_cast<float>(device_.screenHeight)});
   RaycastHit hit;
-  if (!physics_->Raycast(ray.origin, ray.direction, camera->farClipPlane, hit)) return nullptr;
+  if (!physics_->Raycast(ray.origin, ray.direction, camera->farClipPlane, hit)) {
+    if (recorder_) recorder_->Tap(nullptr, screenPoint);
+    return nullptr;
+  }
   SceneObject& object = hit.collider->Owner();
+  if (recorder_) recorder_->Tap(&object, screenPoint);
   scene_->NotifyTapRelease(object);
   return &object;
 }
@@ -154,6 +161,11 @@ void World::Reload() {
 }
 
 void World::Frame(float unscaledDeltaTime) {
+  if (recorder_) {
+    // A recorded frame runs with the step as the replay reads it back.
+    unscaledDeltaTime = recorder_->FrameStep(unscaledDeltaTime);
+    recorder_->BeforeFrame(*this);
+  }
   if (std::optional<LevelInfo> started = loads_->AtFrameBoundary(*scene_)) {
     levelFile_ = started->file;
     levelName_ = started->name;
@@ -177,6 +189,7 @@ void World::Frame(float unscaledDeltaTime) {
   // The wall clock of a headless run moves on with real frame time (whole ticks).
   if (settableClock_) settableClock_->Advance(static_cast<std::int64_t>(std::llround(double{unscaledDeltaTime} * kTicksPerSecond)));
   DrawOverlay();
+  if (recorder_) recorder_->AfterFrame(*this);
 }
 
 void World::DrawOverlay() {

@@ -32,6 +32,8 @@
 
 namespace seeker {
 
+class ReplayRecorder;
+
 struct WorldOptions {
   /// Path of the preferences store, or ":memory:".
   std::string prefsPath = ":memory:";
@@ -47,6 +49,10 @@ struct WorldOptions {
   /// Called each time the per-level host state starts afresh (a new scene, a level swap):
   /// a platform's own services drop what the old level used (its camera feeds).
   std::function<void()> levelReset;
+  /// The window's sessions, recorded to be replayed: the wall clock settable and moved on
+  /// with frames as headless, and level loads ending at a fixed frame, so that a replay
+  /// repeats the session frame for frame (links still open).
+  bool repeatable = false;
 };
 
 class World {
@@ -102,6 +108,9 @@ class World {
   LevelLoads& Loads() { return *loads_; }
   const WorldOptions& Options() const { return options_; }
   void SetSeed(std::uint64_t seed);
+  /// Where the front end reports what the player does (null: not recorded).
+  ReplayRecorder* Recorder() { return recorder_; }
+  void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
   /// Replaces the preferences store (scenario `prefs` lines).
   void OpenPreferences(const std::string& path);
 
@@ -145,6 +154,7 @@ class World {
   std::unique_ptr<Scene> scene_;
   std::filesystem::path levelFile_;
   std::string levelName_;
+  ReplayRecorder* recorder_ = nullptr;
 };
 
 }  // namespace seeker

@@ -37,6 +37,14 @@ class Builder:
             self.col.append(colour)
             self.uv.append(uvs[i] if uvs else (0.0, 0.0))
 
+    def flip(self):
+        """Turns every triangle so far the other way round (its normal too)."""
+        for t in range(0, len(self.pos), 3):
+            for k in (self.pos, self.col, self.uv):
+                k[t + 1], k[t + 2] = k[t + 2], k[t + 1]
+            for i in range(t, t + 3):
+                self.nrm[i] = tuple(-c for c in self.nrm[i])
+
     def quad(self, a, b, c, d, colour, uvs=None):
         """Counter-clockwise seen from outside."""
         self.tri(a, b, c, colour, uvs and (uvs[0], uvs[1], uvs[2]))
@@ -102,7 +110,7 @@ class Builder:
             # Light and dark patches, as leaves or stone catch the light.
             shade = rng.uniform(0.9, 1.08)
             col = tuple(min(1.0, k * shade) for k in colour[:3])
-            self.tri(p[a], p[c], p[b], col)
+            self.tri(p[a], p[b], p[c], col)
 
 
 def png(width, height, pixels):
@@ -304,6 +312,8 @@ def boat(rng, hull=(0.2, 0.35, 0.55)):
     deck = (0.6, 0.45, 0.28)
     b.quad(pts[0], pts[4], pts[2], pts[1], deck)
     b.tri(pts[4], pts[3], pts[2], deck)
+    # The hull's outline runs clockwise seen from above: turned, its faces look outward.
+    b.flip()
     b.prism((0, H, 0.2), 0.07, 4.0, 5, (0.4, 0.3, 0.2))
     # A sail is seen from both sides: the renderer lights a face from the side the eye is on.
     b.tri((0.05, H + 0.8, 0.2), (0.05, H + 3.8, 0.2), (0.05, H + 0.8, -2.2), (0.95, 0.93, 0.85))

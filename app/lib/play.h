@@ -18,6 +18,9 @@ struct PlayOptions {
   int height = 960;
   /// Stops after this many frames (0: when the player closes the window).
   int frames = 0;
+  /// Writes the session's replay here when the window closes (empty: only on F9 or a fault,
+  /// next to the store).
+  std::string recordPath;
 };
 
 /// Keys and controls, for --help and the README.

@@ -21,6 +21,7 @@ void RegisterAdsScenarioCommands();
 void RegisterEconomyScenarioCommands();
 void RegisterDevicesScenarioCommands();
 void RegisterWorldScenarioCommands();
+void RegisterReplayScenarioCommands();
 void RegisterWindowScenarioCommands();
 
 using namespace scenario_detail;
@@ -59,6 +60,7 @@ void EnsureCommands() {
   RegisterEconomyScenarioCommands();
   RegisterDevicesScenarioCommands();
   RegisterWorldScenarioCommands();
+  RegisterReplayScenarioCommands();
   RegisterWindowScenarioCommands();
 }
 
@@ -201,6 +203,8 @@ Component* ScenarioContext::ComponentOfType(const SceneObject& object, const Com
   return nullptr;
 }
 
+void ScenarioContext::AtEnd(std::function<void(World&)> step) { state_.atEnd.push_back(std::move(step)); }
+
 std::vector<LogLine>& ScenarioContext::LogWindow() {
   state_.TakeLog();
   return state_.logWindow;
@@ -302,6 +306,13 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
       s.Emit(j);
       out << s.passed << " passed, " << s.failed << " failed; stopped: the preferences store does not open\n";
       return 2;
+    } catch (const RunStopped& e) {
+      // Stopped where it was asked to (--until): what ran passed or failed as it did.
+      Json j = s.LineJson();
+      j["stopped"] = e.what();
+      s.Emit(j);
+      if (options.frontEnd && s.world) options.frontEnd->Hold(*s.world);
+      break;
     } catch (const LevelError& e) {
       ReportLevelError(s, e);
     } catch (const std::exception& e) {
@@ -311,6 +322,9 @@ int RunScenarioText(std::string_view text, std::string_view fileName, const Scen
     stoppedAt = line.number;
     break;
   }
+  if (s.world)
+    for (auto& step : s.atEnd) step(*s.world);
+  s.atEnd.clear();
   if (options.frontEnd && s.world) options.frontEnd->WorldGoing(*s.world);
   out << s.passed << " passed, " << s.failed << " failed";
   if (stoppedAt) out << "; stopped by the error at line " << stoppedAt;

@@ -42,6 +42,10 @@ class ScenarioFrontEnd {
   virtual void Frame(World& world, float unscaledDeltaTime) = 0;
   /// The run is over and its world about to go.
   virtual void WorldGoing(World& world) {}
+  /// A replay runs: the script is the player, the window's own input does not reach the game.
+  virtual void SetReplaying(bool replaying) {}
+  /// Leaves the window open on the world as it stands, the inspector shown, until it is closed.
+  virtual void Hold(World& world) {}
 };
 
 struct ScenarioOptions {
@@ -55,6 +59,8 @@ struct ScenarioOptions {
   const ComponentRegistry* registry = nullptr;
   /// Null for a headless run; the window's front-end under `seeker run --window`.
   ScenarioFrontEnd* frontEnd = nullptr;
+  /// Stops the run, as passed, when the game reaches this frame (0: runs the whole script).
+  std::int64_t untilFrame = 0;
 };
 
 /// Runs the script in `file`. Returns 0 when every line ran and every expectation held,
@@ -100,6 +106,9 @@ class ScenarioContext {
   /// Switches the run to the store at `path` (or ":memory:"); what opening it reports (a
   /// damaged file moved aside) also goes to err.
   void OpenPreferences(const std::string& path);
+
+  /// Runs `step` when the run ends, before its world goes (whatever ended it), once.
+  void AtEnd(std::function<void(World&)> step);
 
   /// Log lines captured since the last `log` or `expect-log` (those two empty it).
   std::vector<LogLine>& LogWindow();

@@ -7,6 +7,7 @@
 #include "core/services/device_state.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
+#include "host/replay.h"
 
 namespace seeker {
 
@@ -245,7 +246,10 @@ void scenario_detail::RegisterBuiltinCommands() {
     if (!std::isfinite(dt) || dt < 0) throw ScenarioError("DT must be a number of seconds >= 0, got " + args[1]);
     World& world = ctx.GetWorld();
     ScenarioFrontEnd* frontEnd = ctx.Options().frontEnd;
+    const std::int64_t until = ctx.Options().untilFrame;
     for (std::int64_t i = 0; i < n; ++i) {
+      if (until > 0 && world.GetScene().GetTime().frameCount >= until)
+        throw RunStopped("at frame " + std::to_string(until) + ", as asked");
       if (frontEnd)
         frontEnd->Frame(world, static_cast<float>(dt));
       else
@@ -331,6 +335,7 @@ void scenario_detail::RegisterBuiltinCommands() {
       ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(false)}, {"refused", Value(refused)}});
       return;
     }
+    if (ReplayRecorder* recorder = ctx.GetWorld().Recorder()) recorder->Click(*button);
     button->Click();
     ctx.Print({{"click", Value(object.Path())}, {"pressed", Value(true)}});
   });

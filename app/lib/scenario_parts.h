@@ -4,6 +4,7 @@
 // app/lib/scenario*.cpp files include it.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -55,6 +56,12 @@ class StoreOptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The run reached the frame it was to stop at (ScenarioOptions::untilFrame).
+class RunStopped : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 
 // Arguments are echoed in messages: long or raw ones are cut and escaped.
 std::string Echo(std::string_view arg);
@@ -88,6 +95,8 @@ struct ScenarioContext::State {
   int failed = 0;
   // Log lines captured since the last `log` or `expect-log`.
   std::vector<LogLine> logWindow;
+  // Steps to run as the run ends (ScenarioContext::AtEnd).
+  std::vector<std::function<void(World&)>> atEnd;
   // Values kept by `keep`, by the name the script gave them.
   std::map<std::string, Value> kept;
 

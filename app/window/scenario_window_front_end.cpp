@@ -16,6 +16,8 @@ class WindowFrontEnd final : public ScenarioWindow {
   explicit WindowFrontEnd(std::unique_ptr<desktop::DesktopFrontEnd> window) : window_(std::move(window)) {}
   void Frame(World& world, float dt) override { window_->Step(world, dt); }
   void WorldGoing(World&) override { window_->ForgetWorld(); }
+  void SetReplaying(bool replaying) override { window_->SetReplaying(replaying); }
+  void Hold(World& world) override { window_->Hold(world); }
 
   bool Screenshot(World& world, const std::string& path, int& width, int& height) override {
     return window_->Screenshot(world, path, width, height);

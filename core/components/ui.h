@@ -37,12 +37,14 @@ struct EnumNames<ButtonStyle> {
 
 /// A panel behind a group of widgets: a card on a screen, a dialog over a dimmed screen
 /// (what lies beneath it takes no presses while it shows), the opaque ground of a whole
-/// screen, a small badge behind a counter, or a shade over what it covers (a lock).
-enum class PanelStyle { Card, Dialog, Screen, Badge, Shade };
+/// screen, a small badge behind a counter, a shade over what it covers (a lock), or an
+/// overlay: the ground of a screen drawn over every other one (a loading screen), taking
+/// every press.
+enum class PanelStyle { Card, Dialog, Screen, Badge, Shade, Overlay };
 template <>
 struct EnumNames<PanelStyle> {
   static constexpr std::string_view typeName = "PanelStyle";
-  static constexpr EnumName names[] = {{"Card", 0}, {"Dialog", 1}, {"Screen", 2}, {"Badge", 3}, {"Shade", 4}};
+  static constexpr EnumName names[] = {{"Card", 0}, {"Dialog", 1}, {"Screen", 2}, {"Badge", 3}, {"Shade", 4}, {"Overlay", 5}};
 };
 
 class TextLabel : public Component {

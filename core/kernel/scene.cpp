@@ -136,6 +136,8 @@ void Scene::AdoptObjects(Scene& from) {
   objects_.reserve(objects_.size() + from.objects_.size());
   for (std::unique_ptr<SceneObject>& o : from.objects_) {
     o->scene_ = this;
+    // Templates' components too: they are in no batch, and copies are made from them.
+    for (const std::unique_ptr<Component>& c : o->components_) c->time_ = &time_;
     o->objectIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(o));
   }

@@ -176,7 +176,9 @@ class Component : public Object {
   Transform& GetTransform() const { return owner_->GetTransform(); }
   Scene& GetScene() const { return owner_->GetScene(); }
   Host& GetHost() const;
-  const Time& GetTime() const;
+  /// The frame's time, read straight from the component (its scene's, kept when the
+  /// component is added and when another scene adopts its object).
+  const Time& GetTime() const { return *time_; }
   Random& GetRandom() const;
 
   bool Enabled() const { return enabled_; }
@@ -219,6 +221,7 @@ class Component : public Object {
   friend class Scene;
   friend class SceneObject;
   SceneObject* owner_ = nullptr;
+  const Time* time_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
   bool enabledState_ = false;

@@ -83,6 +83,7 @@ Component& SceneObject::AddComponent(const ComponentType& type) {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  c.time_ = &scene_->GetTime();
   components_.push_back(std::move(component));
   scene_->RegisterComponent(c);
   return c;
@@ -107,7 +108,6 @@ std::string SceneObject::Path() const {
 // ---------------------------------------------------------------- Component
 
 Host& Component::GetHost() const { return owner_->GetScene().GetHost(); }
-const Time& Component::GetTime() const { return owner_->GetScene().GetTime(); }
 Random& Component::GetRandom() const { return owner_->GetScene().GetRandom(); }
 
 void Component::SetEnabled(bool enabled) {

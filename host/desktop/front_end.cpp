@@ -20,6 +20,7 @@
 #include "host/desktop/scene_renderer.h"
 #include "host/desktop/screen_renderer.h"
 #include "host/desktop/theme.h"
+#include "host/replay.h"
 
 namespace seeker::desktop {
 
@@ -71,7 +72,10 @@ SceneObject* RayCastColliders(Scene& scene, Vector3 origin, Vector3 direction, f
 
 void TurnScriptedGyroscope(World& world, Vector3 rotationRate) {
   const float radians = std::sqrt(rotationRate.SqrMagnitude());
-  world.Gyroscope().SetTurn(radians > 0 ? rotationRate * (1 / radians) : Vector3::Up(), radians * 180 / kPi);
+  const Vector3 axis = radians > 0 ? rotationRate * (1 / radians) : Vector3::Up();
+  const float degreesPerSecond = radians * 180 / kPi;
+  if (ReplayRecorder* recorder = world.Recorder()) recorder->GyroTurn(axis, degreesPerSecond);
+  world.Gyroscope().SetTurn(axis, degreesPerSecond);
 }
 
 SceneObject* RayCastRendererBounds(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance) {
@@ -194,11 +198,14 @@ struct DesktopFrontEnd::Impl {
     const auto& shownAd = ads.Shown();
     if (!shownAd) return;
     if (shownAd->format == MediationAdFormat::Rewarded) {
-      if (ads.Now() - shownAd->since >= kRewardedVideoSeconds)
+      const bool watched = ads.Now() - shownAd->since >= kRewardedVideoSeconds;
+      if (ReplayRecorder* recorder = world.Recorder()) recorder->AdAction(watched ? "ad-watch" : "ad-close");
+      if (watched)
         ads.WatchRewardedToEnd();
       else
         ads.CloseRewardedEarly();
     } else {
+      if (ReplayRecorder* recorder = world.Recorder()) recorder->AdAction("ad-hide");
       ads.HideShownInterstitial();
     }
   }
@@ -216,6 +223,7 @@ struct DesktopFrontEnd::Impl {
         for (const ButtonSpot& spot : screen->Buttons())
           if (Button* b = spot.button.Get(); b && b == p.button.Get() && spot.rect.Contains(at)) {
             ShowReleased(spot.button);
+            if (ReplayRecorder* recorder = world.Recorder()) recorder->Click(*b);
             b->Click();
             break;
           }
@@ -234,8 +242,9 @@ struct DesktopFrontEnd::Impl {
           const CameraView view = MainCameraView(world.GetScene(), size.x / std::max(size.y, 1.0f));
           ScreenRay(view, at, size, origin, direction);
           world.Pointer().position = {at.x, size.y - at.y};
-          if (SceneObject* hit = rayCast(world.GetScene(), origin, direction, view.farClip))
-            world.GetScene().NotifyTapRelease(*hit);
+          SceneObject* hit = rayCast(world.GetScene(), origin, direction, view.farClip);
+          if (ReplayRecorder* recorder = world.Recorder()) recorder->Tap(hit, world.Pointer().position);
+          if (hit) world.GetScene().NotifyTapRelease(*hit);
         }
         break;
       case Role::None: break;
@@ -265,6 +274,7 @@ struct DesktopFrontEnd::Impl {
     for (const ButtonSpot& spot : screen->Buttons())
       if (Button* b = spot.button.Get(); b && b == focus.Get()) {
         ShowReleased(spot.button);
+        if (ReplayRecorder* recorder = world.Recorder()) recorder->Click(*b);
         b->Click();
         return;
       }
@@ -486,6 +496,33 @@ void DesktopFrontEnd::Resize(int width, int height) { SDL_SetWindowSize(impl_->w
 void DesktopFrontEnd::SetInspectorVisible(bool visible) { impl_->inspectorVisible = visible; }
 bool DesktopFrontEnd::InspectorVisible() const { return impl_->inspectorVisible; }
 
+void DesktopFrontEnd::Hold(World& world) {
+  Impl& m = *impl_;
+  // Offscreen (tests, CI) nobody could close it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") return;
+  SDL_ShowWindow(m.window);
+  m.inspectorVisible = true;
+  replaying_ = true;
+  while (!quit_) {
+    HandleReplayEvents();
+    Draw(world);
+    Present();
+    SDL_Delay(15);
+  }
+}
+
+void DesktopFrontEnd::HandleReplayEvents() {
+  Impl& m = *impl_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (m.inspector && m.inspector->ProcessEvent(e)) continue;
+    if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_BACKQUOTE))
+      m.inspectorVisible = !m.inspectorVisible;
+  }
+}
+
 void DesktopFrontEnd::HandleEvents(World& world) {
   Impl& m = *impl_;
   SDL_Event e;
@@ -532,7 +569,10 @@ void DesktopFrontEnd::HandleEvents(World& world) {
         break;
       }
       case SDL_KEYDOWN:
-      case SDL_KEYUP: m.Key(world, e.key); break;
+      case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F9 && !e.key.repeat) replayRequested_ = true;
+        m.Key(world, e.key);
+        break;
       case SDL_CONTROLLERDEVICEADDED:
         if (!m.controller) {
           m.controller = SDL_GameControllerOpen(e.cdevice.which);
@@ -611,14 +651,19 @@ void DesktopFrontEnd::Step(World& world, float unscaledDeltaTime) {
   m.lastFrameSeconds = static_cast<float>(Ms(m.lastFrame, start) / 1000.0);
   m.lastFrame = start;
   m.releasedShownFor -= unscaledDeltaTime;
-  HandleEvents(world);
-  m.FeedDevice(world);
-  m.WriteMoveInput(world, unscaledDeltaTime);
-  const Vector3 tilt = m.TiltRate(unscaledDeltaTime);
-  const bool turning = tilt.SqrMagnitude() > 0;
-  // Only while the player tilts (and once as it stops): a scripted turn is left alone otherwise.
-  if (gyroscopeSink_ && (turning || turning_)) gyroscopeSink_(world, tilt);
-  turning_ = turning;
+  if (replaying_) {
+    // A replay's script is the player: the window's own input only shows and quits.
+    HandleReplayEvents();
+  } else {
+    HandleEvents(world);
+    m.FeedDevice(world);
+    m.WriteMoveInput(world, unscaledDeltaTime);
+    const Vector3 tilt = m.TiltRate(unscaledDeltaTime);
+    const bool turning = tilt.SqrMagnitude() > 0;
+    // Only while the player tilts (and once as it stops): a scripted turn is left alone otherwise.
+    if (gyroscopeSink_ && (turning || turning_)) gyroscopeSink_(world, tilt);
+    turning_ = turning;
+  }
   const auto t0 = Clock::now();
   world.Frame(unscaledDeltaTime);
   const auto t1 = Clock::now();

@@ -94,6 +94,12 @@ class DesktopFrontEnd {
   Vector2 ScreenSize() const;
   /// Resizes the window (as a player dragging its edge would).
   void Resize(int width, int height);
+  /// The player asked (F9) for the replay of the session so far; true once per ask.
+  bool TakeReplayRequest() {
+    const bool asked = replayRequested_;
+    replayRequested_ = false;
+    return asked;
+  }
   /// The player closed the window or asked to quit.
   bool QuitRequested() const { return quit_; }
   const FrameTimings& Timings() const { return timings_; }
@@ -102,6 +108,12 @@ class DesktopFrontEnd {
   void SetOverlayDrawer(OverlayDrawer drawer);
   void SetInspectorVisible(bool visible);
   bool InspectorVisible() const;
+  /// A replay plays: the window's own input no longer reaches the game (only quitting and
+  /// the inspector), and the device state is the script's.
+  void SetReplaying(bool replaying) { replaying_ = replaying; }
+  /// Shows the window on the world as it stands, without advancing it, the inspector open,
+  /// until the player closes it (a replay stopped at the frame of a bug).
+  void Hold(World& world);
   /// The world's uploaded textures belong to it: call before the world goes.
   void ForgetWorld();
 
@@ -135,6 +147,9 @@ class DesktopFrontEnd {
   bool waitForDriver_ = false;
   GyroscopeSink gyroscopeSink_ = TurnScriptedGyroscope;
   bool turning_ = false;
+  bool replaying_ = false;
+  bool replayRequested_ = false;
+  void HandleReplayEvents();
 };
 
 /// Finger event kinds for PushFinger.

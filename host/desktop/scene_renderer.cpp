@@ -47,7 +47,7 @@ void main() {
   vColor = aColor;
   // Looked up a little off the surface, so that a face does not shadow itself.
   float len = length(n);
-  vec3 offset = len > 0.0 ? n / len * 0.08 : vec3(0.0);
+  vec3 offset = len > 0.0 ? n / len * 0.2 : vec3(0.0);
   vShadow = (uLightViewProj * vec4(world.xyz + offset, 1.0)).xyz * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }
@@ -428,6 +428,8 @@ void SceneRenderer::ForgetTextures() {
   }
   meshes_.clear();
   geometries_.resize(static_cast<std::size_t>(ShapeKind::Mesh) + 1);
+  // Geometry numbers are given out anew: a kept shadow map could no longer be told apart.
+  shadowDrawn_ = false;
 }
 
 GLuint SceneRenderer::TextureFor(const Texture* texture) {
@@ -500,17 +502,17 @@ namespace {
 Vector3 Direction(Vector3 v, Vector3 fallback) { return v.SqrMagnitude() > 1e-12f ? v.Normalized() : fallback; }
 
 // An orthographic view along the sunlight of a square of `extent` units round `centre`,
-// `depth` units deep either way. The centre moves in whole texels, so that the shadows'
-// edges stay put while the view walks.
+// `depth` units deep either way. The centre moves in steps of 32 whole texels: the shadows'
+// edges stay put while the view walks, and the map need be drawn again only at a step.
 Mat4 SunViewProjection(Vector3 toSun, Vector3 centre, float extent, float depth, int texels) {
   const Vector3 along = -Direction(toSun, Vector3{0, 1, 0});
   const Vector3 helper = std::fabs(along.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
   const Vector3 right = Vector3::Cross(helper, along).Normalized();
   const Vector3 up = Vector3::Cross(along, right);
   const float half = extent / 2;
-  const float texel = extent / static_cast<float>(texels);
-  const float cx = std::floor(Vector3::Dot(centre, right) / texel) * texel;
-  const float cy = std::floor(Vector3::Dot(centre, up) / texel) * texel;
+  const float step = extent / static_cast<float>(texels) * 32;
+  const float cx = std::floor(Vector3::Dot(centre, right) / step) * step;
+  const float cy = std::floor(Vector3::Dot(centre, up) / step) * step;
   const float cz = Vector3::Dot(centre, along);
   Mat4 m;
   const float v[16] = {right.x / half, up.x / half, along.x / depth, 0, right.y / half, up.y / half, along.y / depth, 0,
@@ -550,6 +552,23 @@ float MaxAxis(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std:
 
 }  // namespace
 
+// A digest of what the shadow map shows: the sun's view and every caster's geometry and place.
+std::uint64_t SceneRenderer::ShadowKey(const Mat4& lightViewProj) const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* data, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(lightViewProj.m, sizeof lightViewProj.m);
+  for (const Item& c : casters_) {
+    mix(&c.geometry, sizeof c.geometry);
+    mix(&c.position, sizeof c.position);
+    mix(&c.rotation, sizeof c.rotation);
+    mix(&c.scale, sizeof c.scale);
+  }
+  return h;
+}
+
 void SceneRenderer::DrawShadowMap(const Mat4& lightViewProj, std::size_t firstInstance) {
   GLint framebuffer = 0, viewport[4] = {};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -558,7 +577,7 @@ void SceneRenderer::DrawShadowMap(const Mat4& lightViewProj, std::size_t firstIn
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2, 4);
+  glPolygonOffset(3, 8);
   glUseProgram(shadowProgram_);
   glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, lightViewProj.m);
   // Every opaque surface casts; only the geometry counts, so a run of one geometry in
@@ -627,11 +646,19 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   }
   const Planes seen = FrustumPlanes(view.viewProjection);
   const Planes lit = FrustumPlanes(lightViewProj);
-  // Kept when in view (and, opaque, as a caster when in the sun's view).
+  // Kept when in view (and, opaque, as a caster when in the sun's view). Floors and water,
+  // slabs of a built-in shape no thicker than a unit and at least four times as wide, cast
+  // nothing: no surface lies under them to be shadowed, and they would fill the whole map.
   const auto keep = [&](const Item& item) {
     const float radius = geometries_[static_cast<std::size_t>(item.geometry)].radius * MaxAxis(item.scale);
     if (Inside(seen, item.position, radius)) items_.push_back(item);
-    if (shadows && !item.transparent && Inside(lit, item.position, radius)) casters_.push_back(item);
+    const float thickness = std::fabs(item.scale.y);
+    const bool slab = item.geometry <= static_cast<int>(ShapeKind::Mesh) && thickness <= 1 &&
+                      std::max(std::fabs(item.scale.x), std::fabs(item.scale.z)) >= 4 * thickness &&
+                      std::fabs((item.rotation * Vector3{0, 1, 0}).y) > 0.99f;
+    // Spinning models cast nothing either: their shadow would have to be drawn every frame.
+    if (shadows && !item.transparent && !slab && !item.spinning && Inside(lit, item.position, radius))
+      casters_.push_back(item);
   };
   items_.clear();
   casters_.clear();
@@ -641,7 +668,7 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   for (Component* c : scene.AllComponents()) {
     if (!c->IsAlive() || !c->GetType().IsA(Renderer::StaticType())) continue;
     const auto& r = static_cast<const Renderer&>(*c);
-    const auto* mesh = dynamic_cast<const MeshRenderer*>(&r);
+    const auto* mesh = &r.GetType() == &MeshRenderer::StaticType() ? static_cast<const MeshRenderer*>(&r) : nullptr;
     const Mesh* model = mesh ? mesh->mesh.Get() : nullptr;
     // Models are uploaded when first met, shown or not, so that showing one later costs nothing.
     if (model && model != lastMesh) {
@@ -650,9 +677,11 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
     }
     if (!r.IsActiveAndEnabled()) continue;
     const Transform& t = r.GetTransform();
-    Item item{&r, 0, white_, IsTransparent(r), false, 0, t.Position(), t.LossyScale(), t.Rotation()};
-    if (mesh && mesh->spin != 0)
+    Item item{&r, 0, white_, IsTransparent(r), false, 0, t.Position(), t.LossyScale(), t.Rotation(), false};
+    if (mesh && mesh->spin != 0) {
       item.rotation = item.rotation * Quaternion::Euler(0, static_cast<float>(std::fmod(mesh->spin * spinTime, 360.0)), 0);
+      item.spinning = true;
+    }
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
       item.geometry = static_cast<int>(ShapeKind::Quad);
       item.texture = TextureFor(sprite->sprite.Get());
@@ -673,7 +702,7 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
       const int shape = static_cast<int>(mesh->shape);
       item.geometry = shape >= 0 && shape <= static_cast<int>(ShapeKind::Mesh) ? shape : static_cast<int>(ShapeKind::Box);
       item.texture = TextureFor(r.material.mainTexture.Get());
-    } else if (dynamic_cast<const ParticleSystemRenderer*>(&r)) {
+    } else if (&r.GetType() == &ParticleSystemRenderer::StaticType()) {
       // Each particle a small square facing the camera, in the renderer's material and
       // sorting order among the transparent surfaces.
       const auto* system = r.Owner().GetComponent<ParticleSystem>();
@@ -737,7 +766,10 @@ void SceneRenderer::Draw(Scene& scene, const RenderSettings& settings, const Cam
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (shadows) {
-    DrawShadowMap(lightViewProj, items_.size());
+    // The map stays while neither the sun's view nor anything that casts has moved.
+    const std::uint64_t key = ShadowKey(lightViewProj);
+    if (!shadowDrawn_ || key != shadowKey_) DrawShadowMap(lightViewProj, items_.size());
+    shadowKey_ = key;
     shadowDrawn_ = true;
   } else if (shadowDrawn_) {
     // Left over from a level's sun, it would shadow a view that has none.

@@ -5,6 +5,7 @@
 // Opaque surfaces are sorted by material so that state changes once per material;
 // transparent ones and sprites follow, by sorting order and then back to front.
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,7 @@ class SceneRenderer {
     Vector3 position;
     Vector3 scale;
     Quaternion rotation;
+    bool spinning;
   };
   struct UploadedMesh {
     const Mesh* mesh;
@@ -93,6 +95,7 @@ class SceneRenderer {
   GLuint TextureFor(const Texture* texture);
   int MeshGeometries(const Mesh& mesh);
   void SetInstances(std::size_t first) const;
+  std::uint64_t ShadowKey(const Mat4& lightViewProj) const;
   void DrawShadowMap(const Mat4& lightViewProj, std::size_t firstInstance);
   void DrawSky(const RenderSettings& settings, const CameraView& view);
   static bool SameBatch(const Item& a, const Item& b);
@@ -102,6 +105,7 @@ class SceneRenderer {
   GLuint white_ = 0;
   GLuint shadowMap_ = 0, shadowFbo_ = 0;
   bool shadowDrawn_ = false;
+  std::uint64_t shadowKey_ = 0;
   std::vector<Geometry> geometries_;
   std::vector<UploadedMesh> meshes_;
   GLint uViewProj_ = -1, uColor_ = -1, uTiling_ = -1, uCamera_ = -1, uFogColor_ = -1, uFogDensity_ = -1,

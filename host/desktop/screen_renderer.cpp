@@ -328,6 +328,11 @@ void ScreenRenderer::DrawPanel(const Panel& panel, float scale) {
   const float blur = theme::kShadowBlur * scale;
   const ScreenRect shadow{r.x - blur, r.y - blur + theme::kShadowOffset * scale, r.width + 2 * blur, r.height + 2 * blur};
   switch (panel.style) {
+    case PanelStyle::Overlay:
+      buttons_.clear();
+      joystickShown_ = false;
+      Gradient(r, theme::kBackgroundTop, theme::kBackgroundBottom);
+      break;
     case PanelStyle::Screen: Gradient(r, theme::kBackgroundTop, theme::kBackgroundBottom); break;
     case PanelStyle::Dialog:
       // What lies beneath stays in sight, dimmed, and takes no presses while the dialog shows.
@@ -400,6 +405,44 @@ void ScreenRenderer::DrawFill(const FillSprite& fill, float scale) {
   RoundRect({r.x, r.y, r.width * fill.FillAmount(), r.height}, radius, theme::kMeter);
 }
 
+void ScreenRenderer::DrawWidget(Component& c, const ScreenInputState& input, float scale) {
+  const ComponentType& type = c.GetType();
+  if (&type == &TextLabel::StaticType()) {
+    DrawLabel(static_cast<const TextLabel&>(c), input, scale);
+  } else if (&type == &FillSprite::StaticType()) {
+    DrawFill(static_cast<const FillSprite&>(c), scale);
+  } else if (&type == &Button::StaticType()) {
+    DrawButton(static_cast<Button&>(c), input, scale);
+  } else if (&type == &Panel::StaticType()) {
+    DrawPanel(static_cast<const Panel&>(c), scale);
+  } else if (&type == &TextureWidget::StaticType()) {
+    const auto& widget = static_cast<const TextureWidget&>(c);
+    const Texture* picture = widget.mainTexture.Get();
+    if (!picture) picture = widget.material.mainTexture.Get();
+    ScreenRect r = WidgetRect(widget.Owner(), scale);
+    // An icon on a button goes down with its face.
+    if (const Button* button = widget.Owner().Parent() ? widget.Owner().Parent()->GetComponent<Button>() : nullptr)
+      r.y += PressDepth(button, input, scale);
+    Picture(r, picture, widget.material);
+  } else if (&type == &OnScreenJoystick::StaticType()) {
+    const auto& stick = static_cast<const OnScreenJoystick&>(c);
+    joystickShown_ = true;
+    joystickRect_ = WidgetRect(stick.Owner(), scale);
+    joystickRadius_ = stick.radius * scale;
+    const Vector2 center = input.joystickHeld ? input.joystickCenter : joystickRect_.Center();
+    Disc(center, joystickRadius_, Color{1, 1, 1, 0.18f});
+    const Vector2 thumb = center + input.joystickThumb;
+    Disc({thumb.x, thumb.y + 6 * scale}, joystickRadius_ * 0.47f, theme::kShadow);
+    Disc(thumb, joystickRadius_ * 0.45f, Color{1, 1, 1, input.joystickHeld ? 0.8f : 0.55f});
+  }
+}
+
+bool InOverlay(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->Parent())
+    if (const Panel* panel = o->GetComponent<Panel>(); panel && panel->style == PanelStyle::Overlay) return true;
+  return false;
+}
+
 void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& input) {
   screen_ = screen;
   buttons_.clear();
@@ -418,38 +461,10 @@ void ScreenRenderer::Draw(World& world, Vector2 screen, const ScreenInputState& 
 
   const float scale = CanvasScale(screen);
   // Creation order is the level's tree order: a parent's widget lies under its children's.
-  for (Component* c : world.GetScene().AllComponents()) {
-    if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
-    const ComponentType& type = c->GetType();
-    if (&type == &TextLabel::StaticType()) {
-      DrawLabel(static_cast<const TextLabel&>(*c), input, scale);
-    } else if (&type == &FillSprite::StaticType()) {
-      DrawFill(static_cast<const FillSprite&>(*c), scale);
-    } else if (&type == &Button::StaticType()) {
-      DrawButton(static_cast<Button&>(*c), input, scale);
-    } else if (&type == &Panel::StaticType()) {
-      DrawPanel(static_cast<const Panel&>(*c), scale);
-    } else if (&type == &TextureWidget::StaticType()) {
-      const auto& widget = static_cast<const TextureWidget&>(*c);
-      const Texture* picture = widget.mainTexture.Get();
-      if (!picture) picture = widget.material.mainTexture.Get();
-      ScreenRect r = WidgetRect(widget.Owner(), scale);
-      // An icon on a button goes down with its face.
-      if (const Button* button = widget.Owner().Parent() ? widget.Owner().Parent()->GetComponent<Button>() : nullptr)
-        r.y += PressDepth(button, input, scale);
-      Picture(r, picture, widget.material);
-    } else if (&type == &OnScreenJoystick::StaticType()) {
-      const auto& stick = static_cast<const OnScreenJoystick&>(*c);
-      joystickShown_ = true;
-      joystickRect_ = WidgetRect(stick.Owner(), scale);
-      joystickRadius_ = stick.radius * scale;
-      const Vector2 center = input.joystickHeld ? input.joystickCenter : joystickRect_.Center();
-      Disc(center, joystickRadius_, Color{1, 1, 1, 0.18f});
-      const Vector2 thumb = center + input.joystickThumb;
-      Disc({thumb.x, thumb.y + 6 * scale}, joystickRadius_ * 0.47f, theme::kShadow);
-      Disc(thumb, joystickRadius_ * 0.45f, Color{1, 1, 1, input.joystickHeld ? 0.8f : 0.55f});
-    }
-  }
+  // What lies under an overlay panel comes after everything else, over it.
+  for (const bool overlays : {false, true})
+    for (Component* c : world.GetScene().AllComponents())
+      if (c->IsAlive() && c->IsActiveAndEnabled() && InOverlay(c->Owner()) == overlays) DrawWidget(*c, input, scale);
   DrawAds(world, screen, scale);
   Flush();
   glDisable(GL_BLEND);

@@ -48,6 +48,9 @@ struct ScreenInputState {
   Vector2 joystickThumb;   ///< offset from the centre, in pixels
 };
 
+/// Whether `object` lies under a panel of style Overlay (itself included): drawn after every other widget.
+bool InOverlay(const SceneObject& object);
+
 class ScreenRenderer {
  public:
   /// Loads the fonts (TrueType files); throws std::runtime_error when it cannot.
@@ -88,6 +91,7 @@ class ScreenRenderer {
   void Text(std::string_view text, const ScreenRect& r, float pixelHeight, Color c, bool bold = false,
             TextAlignment alignment = TextAlignment::Center);
   void DrawPanel(const Panel& panel, float scale);
+  void DrawWidget(Component& c, const ScreenInputState& input, float scale);
   void DrawButton(Button& button, const ScreenInputState& input, float scale);
   void DrawLabel(const TextLabel& label, const ScreenInputState& input, float scale);
   void DrawFill(const FillSprite& fill, float scale);

@@ -21,10 +21,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   seeker.firstFrameMs = null;
   seeker.frames = 0;
   seeker.logicMs = new Float64Array(600);
+  // The heap allocations of the last frames (input, game logic, drawing).
+  seeker.allocations = new Float64Array(600);
   seeker.paused = false;
-  seeker.frameShown = function (logicMs) {
+  seeker.frameShown = function (logicMs, allocations) {
     if (seeker.firstFrameMs === null) seeker.firstFrameMs = performance.now();
     seeker.logicMs[seeker.frames % seeker.logicMs.length] = logicMs;
+    seeker.allocations[seeker.frames % seeker.allocations.length] = allocations;
     seeker.frames++;
   };
   seeker.pagePaused = function (paused) {

@@ -4,6 +4,10 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -26,9 +30,28 @@
 // clang-format off
 // What the page (and its tests) learn of each frame: the first one drawn, and the game
 // logic's share, kept by the page runtime without allocating here.
-EM_JS(void, seeker_frame_shown, (double logicMs), { Module.seeker.frameShown(logicMs); });
+EM_JS(void, seeker_frame_shown, (double logicMs, double allocations), {
+  Module.seeker.frameShown(logicMs, allocations);
+});
 EM_JS(void, seeker_page_paused, (int paused), { Module.seeker.pagePaused(!!paused); });
 // clang-format on
+
+// Heap allocations, counted by the global operator new (which stays malloc's, as libc++'s
+// is), so that the page can say how many each frame makes.
+namespace {
+std::uint64_t heapAllocations = 0;
+void* CountedNew(std::size_t size) {
+  ++heapAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t size) { return CountedNew(size); }
+void* operator new[](std::size_t size) { return CountedNew(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace seeker::web {
 
@@ -64,10 +87,11 @@ void Frame(void*) {
   const float dt = g.restart ? 0.0f : static_cast<float>(std::min((now - g.lastMs) / 1000.0, 0.1));
   g.restart = false;
   g.lastMs = now;
+  const std::uint64_t allocationsBefore = heapAllocations;
   g.gyroscope.Advance();
   g.camera.Advance();
   g.window->Step(*g.world, dt);
-  seeker_frame_shown(g.window->Timings().logicMs);
+  seeker_frame_shown(g.window->Timings().logicMs, static_cast<double>(heapAllocations - allocationsBefore));
 }
 
 EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {

@@ -387,6 +387,8 @@ TEST_F(Lifecycle, AdoptedObjectsRunInTheAdoptingSceneAsIfBuiltThere) {
   EXPECT_EQ(scene.ObjectCount(), 6u);
   EXPECT_EQ(&child.GetScene(), &scene);
   EXPECT_EQ(&child.GetHost(), &host);
+  EXPECT_EQ(&child.GetTime(), &scene.GetTime()) << "the adopting scene's clock, not the worker's";
+  EXPECT_EQ(&prefab.GetComponent<Recorder>()->GetTime(), &scene.GetTime());
   EXPECT_EQ(toChild.Get(), &child);
   EXPECT_EQ(toRoot.Get(), &root);
   EXPECT_EQ(scene.FindPath("Root/Child"), &child.Owner());

@@ -20,6 +20,7 @@
 #include "core/components/widgets.h"
 #include "host/desktop/font.h"
 #include "host/desktop/front_end.h"
+#include "host/desktop/screen_renderer.h"
 #include "host/desktop/theme.h"
 #include "host/world.h"
 
@@ -69,7 +70,7 @@ const std::vector<Screen>& Screens() {
         {"Canvas/Shop/Shield/Price", "99999"}, {"Canvas/Shop/Shield/Quantity", "999"}}},
       {"menu", "shop_sold_out", {"!Canvas/Menu", "Canvas/Shop", "Canvas/Shop/Potion/Lock", "Canvas/Shop/Shield/Lock"}, {}},
       {"menu", "shop_dialog", {"!Canvas/Menu", "Canvas/Shop", "Canvas/Shop/Dialog"}, {{"Canvas/Shop/Dialog/Price", "99999"}}},
-      {"menu", "loading", {"!Canvas/Menu", "Loading/Overlay"}, {{"Loading/Overlay/Label", "Loading..."}}},
+      {"menu", "loading", {"Loading/Overlay"}, {{"Loading/Overlay/Label", "Loading..."}}},
   };
   return screens;
 }
@@ -158,7 +159,12 @@ TEST_P(ShippedScreens, AreLaidOutForAPlayer) {
   std::vector<Placed> pressable, labels;
   int widgets = 0;
   const float scale = CanvasScale(size);
-  for (Component* c : scene.AllComponents()) {
+  // What lies under an overlay is drawn after the rest.
+  std::vector<Component*> order;
+  for (const bool overlays : {false, true})
+    for (Component* c : scene.AllComponents())
+      if (desktop::InOverlay(c->Owner()) == overlays) order.push_back(c);
+  for (Component* c : order) {
     if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
     const SceneObject& o = c->Owner();
     const ComponentType& type = c->GetType();
@@ -175,7 +181,8 @@ TEST_P(ShippedScreens, AreLaidOutForAPlayer) {
     EXPECT_GE(r.y, -0.5f);
     EXPECT_LE(r.x + r.width, size.x + 0.5f);
     EXPECT_LE(r.y + r.height, size.y + 0.5f);
-    if (&type == &Panel::StaticType() && static_cast<const Panel&>(*c).style == PanelStyle::Dialog) {
+    if (&type == &Panel::StaticType() && (static_cast<const Panel&>(*c).style == PanelStyle::Dialog ||
+                                          static_cast<const Panel&>(*c).style == PanelStyle::Overlay)) {
       pressable.clear();
       labels.clear();
     } else if (&type == &Button::StaticType() || &type == &OnScreenJoystick::StaticType()) {

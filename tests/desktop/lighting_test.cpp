@@ -69,9 +69,14 @@ TEST_F(WindowTest, ATreeCastsItsShadowOnTheGroundAwayFromTheSun) {
   tree.SetActive(false);
   EXPECT_NEAR(Brightness(Pixel(west, y)), sunny, 6);
   tree.SetActive(true);
-  // Drawn, the shadow map is one draw call and the tree and the ground one each, and the sky one.
+  // Moved, the tree and the ground are a draw call each, the sky one, and the shadow map one
+  // (the ground, a floor, casts nothing); the map is kept while nothing that casts moves.
+  tree.GetTransform().SetPosition({0, 0, 0.5f});
   Steps(1);
-  EXPECT_EQ(Window().Timings().drawCalls, 2 + 2 + 1);
+  EXPECT_EQ(Window().Timings().drawCalls, 2 + 1 + 1);
+  Steps(1);
+  EXPECT_EQ(Window().Timings().drawCalls, 2 + 1);
+  EXPECT_LT(Brightness(Pixel(west, y)), sunny * 3 / 4) << "the kept map still shadows";
   Window().ForgetWorld();
 }
 

@@ -76,7 +76,8 @@ TEST_F(WindowTest, TheSearchLevelDrawsItsFootstepsOnlyWithVisionOn) {
       break;
     }
   world->GetScene().FindPath("Player/View")->GetTransform().LookAt(firstStep);
-  const int callsLooking = (Steps(1), Window().Timings().drawCalls);
+  // Two frames: by the second the shadow map is kept, as it is after vision comes on.
+  const int callsLooking = (Steps(2), Window().Timings().drawCalls);
   RoyalGame::Instance->BtnVision();
   Steps(2);
   countSteps();

@@ -414,6 +414,25 @@ TEST_F(WindowTest, AQuickTapStaysShownPressedForAMomentAfterItsClick) {
   EXPECT_EQ(Pixel(lookX, lookY), rest);
 }
 
+TEST_F(WindowTest, TheLoadingOverlayDrawsOverEveryScreenAndTakesThePresses) {
+  world->LoadLevel(std::filesystem::path(SEEKER_SOURCE_DIR) / "levels" / "menu.json");
+  Steps(2);
+  // The overlay's object comes first in the level (it is kept across levels), the menu after it.
+  const ScreenRect play = LayoutRectOf(*world->GetScene().FindPath("Canvas/Menu/Play"), Window().ScreenSize());
+  const int x = static_cast<int>(play.x + play.width * 0.5f), y = static_cast<int>(play.y + 10);
+  const std::vector<int> gold{250, 189, 46};
+  EXPECT_EQ(Pixel(x, y), gold);
+  world->GetScene().FindPath("Loading/Overlay")->SetActive(true);
+  Steps(1);
+  const std::vector<int> over = Pixel(x, y);
+  EXPECT_LT(over[0] + over[1] + over[2], 120) << "the overlay's dark ground, not the button";
+  const ScreenRect shop = LayoutRectOf(*world->GetScene().FindPath("Canvas/Menu/OpenShop"), Window().ScreenSize());
+  Window().PushMouseButton(true, shop.Center());
+  Window().PushMouseButton(false, shop.Center());
+  Steps(1);
+  EXPECT_FALSE(world->GetScene().FindPath("Canvas/Shop")->ActiveSelf());
+}
+
 Vector3 lastTilt;
 int overlayFrames = 0;
 void RecordTilt(World&, Vector3 rate) { lastTilt = rate; }

@@ -57,6 +57,29 @@ TEST(ModelFile, AShippedModelHasFlatFacesColouredByItsVertices) {
   }
 }
 
+// Faces wound counter-clockwise seen from outside enclose a positive volume: a model turned
+// inside out would be lit, and shadowed, from within.
+TEST(ModelFile, EveryShippedModelFacesOutward) {
+  int models = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kModels)) {
+    std::string error;
+    auto mesh = LoadModelFile(entry.path(), error);
+    ASSERT_NE(mesh, nullptr) << entry.path() << ": " << error;
+    ++models;
+    double volume = 0;
+    for (const Mesh::Primitive& p : mesh->Primitives())
+      for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+        const Vector3 a = p.vertices[p.indices[t]].position, b = p.vertices[p.indices[t + 1]].position,
+                      c = p.vertices[p.indices[t + 2]].position;
+        volume += Vector3::Dot(a, Vector3::Cross(b, c)) / 6.0;
+      }
+    EXPECT_GT(volume, 0) << entry.path().filename();
+    // Small enough for a phone's download: the browser build's data file holds them all.
+    EXPECT_LT(std::filesystem::file_size(entry.path()), 32u * 1024) << entry.path().filename();
+  }
+  EXPECT_GE(models, 30);
+}
+
 TEST(ModelFile, TheCrateCarriesItsPictureAndTextureCoordinates) {
   std::string error;
   auto crate = LoadModelFile(kModels / "crate.glb", error);

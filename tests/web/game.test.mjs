@@ -138,13 +138,18 @@ describe('the game in a phone browser', () => {
     const walkFrom = await page.evaluate(() => Module.seeker.frames);
     await waitFrames(page, 60);
     // The game logic's share of the frames walked (the world's frame, measured in the page).
-    const logicMs = await page.evaluate((from) => {
-      const s = Module.seeker, n = Math.min(s.frames - from, s.logicMs.length), out = [];
-      for (let i = s.frames - n; i < s.frames; ++i) out.push(s.logicMs[i % s.logicMs.length]);
-      return out.sort((a, b) => a - b);
+    const [logicMs, allocations] = await page.evaluate((from) => {
+      const s = Module.seeker, n = Math.min(s.frames - from, s.logicMs.length), ms = [], counts = [];
+      for (let i = s.frames - n; i < s.frames; ++i) {
+        ms.push(s.logicMs[i % s.logicMs.length]);
+        counts.push(s.allocations[i % s.allocations.length]);
+      }
+      return [ms.sort((a, b) => a - b), counts.sort((a, b) => a - b)];
     }, walkFrom);
     t.diagnostic(`game logic per frame while walking: median ${logicMs[logicMs.length >> 1].toFixed(3)} ms, ` +
       `90th percentile ${logicMs[Math.floor(logicMs.length * 0.9)].toFixed(3)} ms over ${logicMs.length} frames`);
+    t.diagnostic(`heap allocations per frame while walking (input, logic, drawing): median ` +
+      `${allocations[allocations.length >> 1]}, most ${allocations[allocations.length - 1]}`);
     await touch(page, 'touchEnd', []);
     await waitFrames(page, 2);
     const to = vector(await read(page, 'Player.position'));

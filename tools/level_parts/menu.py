@@ -91,7 +91,8 @@ def level():
             comp("LoadingScreen", dontDestroy=True, loadingScreen="Loading/Overlay",
                  loadingLabel="Loading/Overlay/Label:TextLabel"),
         ], children=[
-            panel(obj("Overlay", active=False, children=[text("Label", "Loading", "Title")]), "Screen"),
+            # Over every screen while a level loads, whichever level's screens lie beneath.
+            panel(obj("Overlay", active=False, children=[text("Label", "Loading", "Title")]), "Overlay"),
         ]),
         obj("Economy", [
             comp("RewardedVideoController",
