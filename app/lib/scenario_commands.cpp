@@ -372,6 +372,33 @@ void scenario_detail::RegisterBuiltinCommands() {
     ctx.Expect(ScenarioValuesMatch(expected, found, m.Type()), m.name, expected, found, m.Type());
   });
 
+  // TYPE.member: a member of the component type itself.
+  auto staticMember = [](ScenarioContext& ctx, std::string_view text) {
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+      throw ScenarioError("expected Type.member, got " + std::string(text));
+    const ComponentType* type = ctx.Registry().Find(text.substr(0, dot));
+    if (!type) throw ScenarioError("no component type \"" + std::string(text.substr(0, dot)) + "\"");
+    const StaticInfo* info = type->FindStatic(text.substr(dot + 1));
+    if (!info) {
+      std::string names;
+      for (const StaticInfo& s : type->Statics()) names += (names.empty() ? "" : ", ") + s.name;
+      throw ScenarioError(type->Name() + " has no static member \"" + std::string(text.substr(dot + 1)) +
+                          "\" (static members: " + (names.empty() ? "none" : names) + ")");
+    }
+    return info;
+  };
+  AddCommand("get-static", "Type.member", [staticMember](ScenarioContext& ctx, ScenarioArgs args) {
+    const StaticInfo* info = staticMember(ctx, args[0]);
+    ctx.Print({{"get-static", Value(args[0])}, {"value", WithEnumNames(info->get(), info->type)}});
+  });
+  AddCommand("expect-static", "Type.member VALUE", [staticMember](ScenarioContext& ctx, ScenarioArgs args) {
+    const StaticInfo* info = staticMember(ctx, args[0]);
+    const Value expected = ctx.ParseValue(args[1]);
+    const Value found = info->get();
+    ctx.Expect(ScenarioValuesMatch(expected, found, info->type), args[0], expected, found, info->type);
+  });
+
   AddCommand("expect-between", "OBJECT[:Component].member MIN MAX", [](ScenarioContext& ctx, ScenarioArgs args) {
     const Member m = ResolveMember(ctx, args[0]);
     const double lo = ctx.ParseNumber(args[1]), hi = ctx.ParseNumber(args[2]);

@@ -341,6 +341,14 @@ struct OperationInfo {
   bool IsRoutine() const { return static_cast<bool>(makeRoutine); }
 };
 
+/// A member of the class rather than of a component (the fog trigger in force, an
+/// instance slot): readable by the scenario runner and inspectors.
+struct StaticInfo {
+  std::string name;
+  const FieldType* type = nullptr;
+  std::function<Value()> get;
+};
+
 class ComponentType {
  public:
   const std::string& Name() const { return name_; }
@@ -360,6 +368,8 @@ class ComponentType {
       if (t->validate_) t->validate_(component, problems);
   }
   std::span<const OperationInfo> Operations() const { return operations_; }
+  std::span<const StaticInfo> Statics() const { return statics_; }
+  const StaticInfo* FindStatic(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const;
   /// The first operation of that name (operations may be overloaded by parameter types).
   const OperationInfo* FindOperation(std::string_view name) const;
@@ -389,6 +399,7 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
+  std::vector<StaticInfo> statics_;
   std::function<void(const Component&, std::vector<std::string>&)> validate_;
 };
 
@@ -445,6 +456,17 @@ class ComponentType::Builder {
   template <class M>
   Builder& Private(std::string name, M T::*member) {
     return AddField(std::move(name), member, true);
+  }
+  /// A member of the class, read through `getter` (a function of no arguments).
+  template <class F>
+  Builder& Static(std::string name, F getter) {
+    using D = std::remove_cvref_t<decltype(getter())>;
+    StaticInfo info;
+    info.name = std::move(name);
+    info.type = &Reflect<D>::Type();
+    info.get = [getter] { return Reflect<D>::ToValue(getter()); };
+    type_.statics_.push_back(std::move(info));
+    return *this;
   }
   /// A field read and written through functions (widget properties with clamping, say).
   template <class V>
