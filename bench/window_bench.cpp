@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "app/lib/scenario_replay.h"
 #include "core/components/render.h"
 #include "core/kernel/log.h"
 #include "host/desktop/front_end.h"
+#include "host/replay.h"
 #include "search/royal_select.h"
 #include "tests/support/running_spine.h"
 
@@ -67,6 +69,21 @@ void BM_WindowFrameSpine720x1280(benchmark::State& state) {
   RunFrames(state, *window, spine.world);
 }
 BENCHMARK(BM_WindowFrameSpine720x1280)->Unit(benchmark::kMillisecond);
+
+// The same frame recorded for a replay, as every window session is (the baseline is the one above).
+void BM_WindowFrameSpine720x1280Recorded(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  auto window = OpenWindow(state);
+  if (!window) return;
+  testing::RunningSpine spine(1e9f);
+  RoyalSelect::Instance->CloseSelect();
+  ReplayRecorder recorder;
+  recorder.Begin(spine.world, ReplayStartOf(spine.world, "\"levels/spine.json\""));
+  spine.world.SetRecorder(&recorder);
+  RunFrames(state, *window, spine.world);
+  spine.world.SetRecorder(nullptr);
+}
+BENCHMARK(BM_WindowFrameSpine720x1280Recorded)->Unit(benchmark::kMillisecond);
 
 // A search level's scale of 3D content: 600 shapes over 12 materials, 60 sprites, fog.
 void BM_WindowFrameBusyScene720x1280(benchmark::State& state) {

@@ -63,23 +63,26 @@ struct Walker {
   std::uint32_t wanted = 0;                 // naming: the key looked for
   std::string* name = nullptr;              // naming: where the name goes
 
-  void Member(std::uint32_t key, std::uint32_t value, const SceneObject* object, std::string_view what) {
+  // `type` and `what` make the member's name, only when one is asked for.
+  void Member(std::uint32_t key, std::uint32_t value, const SceneObject* object, const ComponentType* type,
+              std::string_view what) {
     if (out) {
       out->push_back({key, value});
     } else if (key == wanted && name && name->empty()) {
       *name = object ? object->Path() : std::string("(time)");
+      if (type) *name += ":" + type->Name();
       *name += what;
     }
   }
 
   void Object(const SceneObject& object, std::uint32_t key) {
-    Member(MixU32(key, 'a'), object.ActiveSelf() ? 1 : 0, &object, ".active");
+    Member(MixU32(key, 'a'), object.ActiveSelf() ? 1 : 0, &object, nullptr, ".active");
     const Transform& t = object.GetTransform();
     std::uint32_t tv = kFnv32;
     const Vector3 p = t.LocalPosition(), s = t.LocalScale();
     const Quaternion r = t.LocalRotation();
     for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z}) tv = MixFloat(tv, f);
-    Member(MixU32(key, 't'), tv, &object, ".transform");
+    Member(MixU32(key, 't'), tv, &object, nullptr, ".transform");
     const auto components = object.Components();
     for (std::size_t i = 0; i < components.size(); ++i) {
       const Component& c = *components[i];
@@ -88,17 +91,16 @@ struct Walker {
       std::uint32_t k = 0;
       for (std::size_t j = 0; j < i; ++j) k += &components[j]->GetType() == &type ? 1 : 0;
       const std::uint32_t ck = MixU32(Mix(key, type.Name()), k);
-      Member(MixU32(ck, 'e'), c.Enabled() ? 1 : 0, &object, ":" + type.Name() + ".enabled");
-      for (const ComponentType* t2 = &type; t2; t2 = t2->Base())
-        for (const FieldInfo& field : t2->Fields()) {
-          if (!field.get) continue;
-          const std::uint32_t fk = Mix(ck, field.name);
-          const Value v = field.get(c);
-          if (out)
-            out->push_back({fk, HashValue(kFnv32, v)});
-          else if (fk == wanted && name && name->empty())
-            *name = object.Path() + ":" + type.Name() + "." + field.name;
-        }
+      Member(MixU32(ck, 'e'), c.Enabled() ? 1 : 0, &object, &type, ".enabled");
+      // A type's table holds its base's fields too.
+      for (const FieldInfo& field : type.Fields()) {
+        if (!field.get) continue;
+        const std::uint32_t fk = Mix(ck, field.name);
+        if (out)
+          out->push_back({fk, HashValue(kFnv32, field.get(c))});
+        else if (fk == wanted && name && name->empty())
+          *name = object.Path() + ":" + type.Name() + "." + field.name;
+      }
     }
     // Children named alike are told apart by their order among those names.
     const auto children = object.Children();
@@ -112,10 +114,10 @@ struct Walker {
   void World(seeker::World& world) {
     Scene& scene = world.GetScene();
     const Time& time = scene.GetTime();
-    Member(1, MixFloat(kFnv32, time.time), nullptr, ".time");
-    Member(2, MixFloat(kFnv32, time.unscaledTime), nullptr, ".unscaledTime");
-    Member(3, MixFloat(kFnv32, time.timeScale), nullptr, ".timeScale");
-    Member(4, MixU32(kFnv32, static_cast<std::uint32_t>(time.frameCount)), nullptr, ".frameCount");
+    Member(1, MixFloat(kFnv32, time.time), nullptr, nullptr, ".time");
+    Member(2, MixFloat(kFnv32, time.unscaledTime), nullptr, nullptr, ".unscaledTime");
+    Member(3, MixFloat(kFnv32, time.timeScale), nullptr, nullptr, ".timeScale");
+    Member(4, MixU32(kFnv32, static_cast<std::uint32_t>(time.frameCount)), nullptr, nullptr, ".frameCount");
     const std::vector<SceneObject*> roots = scene.Roots();
     for (std::size_t i = 0; i < roots.size(); ++i) {
       std::uint32_t k = 0;
@@ -176,9 +178,16 @@ void StateDigest::Compute(World& world) {
   Walker walker;
   walker.out = &entries_;
   walker.World(world);
-  std::sort(entries_.begin(), entries_.end(), [](const DigestEntry& a, const DigestEntry& b) {
-    return a.key != b.key ? a.key < b.key : a.value < b.value;
-  });
+  // By key, equal keys in walk order: four byte-wide counting passes (a comparison sort of
+  // these thousands of members was most of a digest).
+  scratch_.resize(entries_.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::size_t count[257] = {};
+    for (const DigestEntry& e : entries_) ++count[((e.key >> shift) & 0xff) + 1];
+    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+    for (const DigestEntry& e : entries_) scratch_[count[(e.key >> shift) & 0xff]++] = e;
+    entries_.swap(scratch_);
+  }
   // Members whose keys collide keep one entry in each run alike; the total still sees both.
   std::uint64_t h = kFnv64;
   for (const DigestEntry& e : entries_) {

@@ -45,6 +45,7 @@ class StateDigest {
 
  private:
   std::vector<DigestEntry> entries_;
+  std::vector<DigestEntry> scratch_;
   std::uint64_t total_ = 0;
 };
 
@@ -89,7 +90,7 @@ class ReplayRecorder {
   };
 
   /// Frames between digests (and one at the end of the recording).
-  static constexpr int kDigestEvery = 60;
+  static constexpr int kDigestEvery = 120;
 
   ReplayRecorder();
   /// Begins the script; the world has just loaded `start.level`.

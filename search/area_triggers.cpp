@@ -16,6 +16,7 @@ const ComponentType& FogTrigger::StaticType() {
                                         .Field("changeTimeSpeed", &FogTrigger::changeTimeSpeed)
                                         .Field("isColorChange", &FogTrigger::isColorChange)
                                         .Operation("StopUpdateFog", &FogTrigger::StopUpdateFog)
+                                        .Static("activeTrigger", [] { return FogTrigger::activeTrigger; })
                                         .Build();
   return type;
 }

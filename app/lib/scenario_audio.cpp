@@ -82,6 +82,19 @@ void RegisterAudioScenarioCommands() {
     ctx.Expect(passed, "sound " + object.Path(), Value(expected), VoiceList(voices));
   });
 
+  // Every start counts, a one-shot's too, whether or not it still plays.
+  RegisterScenarioCommand("expect-sound-count", "OBJECT CLIP N", [](ScenarioContext& ctx, ScenarioArgs args) {
+    SceneObject& object = ObjectWithSource(ctx, args[0]);
+    const std::string clip = ctx.ParseText(args[1]);
+    const std::int64_t want = ctx.ParseInt(args[2], 0, 1'000'000'000);
+    std::int64_t played = 0;
+    for (const auto& c : object.Components())
+      if (auto* source = dynamic_cast<const AudioSource*>(c.get()); source && source->IsAlive())
+        for (const AudioSource::PlayCount& p : source->PlayCounts())
+          if (SameClip(*p.clip, clip)) played += p.count;
+    ctx.Expect(played == want, "sound count " + object.Path() + " " + clip, Value(want), Value(played));
+  });
+
   RegisterScenarioCommand("expect-no-sound", "OBJECT", [](ScenarioContext& ctx, ScenarioArgs args) {
     SceneObject& object = ObjectWithSource(ctx, args[0]);
     const std::vector<Voice> voices = VoicesOn(object);

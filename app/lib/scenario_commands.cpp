@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/lib/registry.h"
+#include "core/kernel/callback.h"
 #include "core/components/ui.h"
 #include "core/services/device_state.h"
 #include "host/level_loader.h"
@@ -325,6 +326,63 @@ void scenario_detail::RegisterBuiltinCommands() {
     const Value expected = ctx.ParseValue(args[1]);
     const Value found = m.Get();
     ctx.Expect(ScenarioValuesMatch(expected, found, m.Type()), m.name, expected, found, m.Type());
+  });
+
+  // TYPE.member: a member of the component type itself.
+  auto staticMember = [](ScenarioContext& ctx, std::string_view text) {
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+      throw ScenarioError("expected Type.member, got " + std::string(text));
+    const ComponentType* type = ctx.Registry().Find(text.substr(0, dot));
+    if (!type) throw ScenarioError("no component type \"" + std::string(text.substr(0, dot)) + "\"");
+    const StaticInfo* info = type->FindStatic(text.substr(dot + 1));
+    if (!info) {
+      std::string names;
+      for (const StaticInfo& s : type->Statics()) names += (names.empty() ? "" : ", ") + s.name;
+      throw ScenarioError(type->Name() + " has no static member \"" + std::string(text.substr(dot + 1)) +
+                          "\" (static members: " + (names.empty() ? "none" : names) + ")");
+    }
+    return info;
+  };
+  AddCommand("get-static", "Type.member", [staticMember](ScenarioContext& ctx, ScenarioArgs args) {
+    const StaticInfo* info = staticMember(ctx, args[0]);
+    ctx.Print({{"get-static", Value(args[0])}, {"value", WithEnumNames(info->get(), info->type)}});
+  });
+  AddCommand("expect-static", "Type.member VALUE", [staticMember](ScenarioContext& ctx, ScenarioArgs args) {
+    const StaticInfo* info = staticMember(ctx, args[0]);
+    const Value expected = ctx.ParseValue(args[1]);
+    const Value found = info->get();
+    ctx.Expect(ScenarioValuesMatch(expected, found, info->type), args[0], expected, found, info->type);
+  });
+
+  // Type.Event: an event the component type raises.
+  auto typeEvent = [](ScenarioContext& ctx, std::string_view text) {
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+      throw ScenarioError("expected Type.Event, got " + std::string(text));
+    const ComponentType* type = ctx.Registry().Find(text.substr(0, dot));
+    if (!type) throw ScenarioError("no component type \"" + std::string(text.substr(0, dot)) + "\"");
+    const EventInfo* info = type->FindEvent(text.substr(dot + 1));
+    if (!info) {
+      std::string names;
+      for (const EventInfo& e : type->Events()) names += (names.empty() ? "" : ", ") + e.name;
+      throw ScenarioError(type->Name() + " raises no event \"" + std::string(text.substr(dot + 1)) +
+                          "\" (events: " + (names.empty() ? "none" : names) + ")");
+    }
+    return info;
+  };
+  AddCommand("record-event", "Type.Event", [typeEvent](ScenarioContext& ctx, ScenarioArgs args) {
+    const EventInfo* info = typeEvent(ctx, args[0]);
+    auto count = std::make_shared<std::int64_t>(0);
+    ctx.Raised()[args[0]] = count;
+    info->event->Subscribe(Callback::FromFunction([count] { ++*count; }));
+    ctx.Print({{"record-event", Value(args[0])}});
+  });
+  AddCommand("expect-raised", "Type.Event N", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const auto it = ctx.Raised().find(args[0]);
+    if (it == ctx.Raised().end()) throw ScenarioError("no record-event line listens to " + Echo(args[0]));
+    const std::int64_t want = ctx.ParseInt(args[1], 0, 1'000'000'000);
+    ctx.Expect(*it->second == want, "raised " + args[0], Value(want), Value(*it->second));
   });
 
   AddCommand("expect-between", "OBJECT[:Component].member MIN MAX", [](ScenarioContext& ctx, ScenarioArgs args) {

@@ -49,6 +49,16 @@ void AudioSource::PlayOneShot(const AudioClip& oneShotClip) {
   if (voice == 0) return;
   if (oneShots_.capacity() == 0) oneShots_.reserve(4);
   oneShots_.push_back(OneShot{voice, &oneShotClip});
+  CountPlay(oneShotClip);
+}
+
+void AudioSource::CountPlay(const AudioClip& played) {
+  for (PlayCount& p : playCounts_)
+    if (p.clip == &played) {
+      ++p.count;
+      return;
+    }
+  playCounts_.push_back({&played, 1});
 }
 
 void AudioSource::Play() {
@@ -60,7 +70,10 @@ void AudioSource::Play() {
   if (!out) return;
   if (mainVoice_ != 0) out->Stop(mainVoice_);
   mainVoice_ = 0;
-  if (AudioClip* c = clip.Get()) mainVoice_ = out->Play(*c, Settings(loop));
+  if (AudioClip* c = clip.Get()) {
+    mainVoice_ = out->Play(*c, Settings(loop));
+    if (mainVoice_ != 0) CountPlay(*c);
+  }
 }
 
 void AudioSource::Stop() {
@@ -139,6 +152,8 @@ void AudioSource::StopAll() {
 }
 
 void AudioSource::OnEnable() {
+  // Room for the counts of a few clips, so that a first play in a frame allocates nothing.
+  if (playCounts_.capacity() == 0) playCounts_.reserve(4);
   if (playOnAwake && clip) Play();
 }
 

@@ -45,6 +45,12 @@ class AudioSource : public Component {
 
   /// The clips of the one-shot voices still playing (for scenario output and tests).
   std::vector<const AudioClip*> PlayingOneShots() const;
+  /// How often each clip has started on this source, one-shots and the main voice alike.
+  struct PlayCount {
+    const AudioClip* clip;
+    int count;
+  };
+  const std::vector<PlayCount>& PlayCounts() const { return playCounts_; }
 
   Handle<AudioClip> clip;
   bool loop = false;
@@ -70,6 +76,9 @@ class AudioSource : public Component {
     const AudioClip* clip;
   };
   std::vector<OneShot> oneShots_;
+  // One entry per clip ever played here: it grows only with a clip new to this source.
+  std::vector<PlayCount> playCounts_;
+  void CountPlay(const AudioClip& played);
 };
 
 }  // namespace seeker

@@ -343,6 +343,21 @@ struct OperationInfo {
   bool IsRoutine() const { return static_cast<bool>(makeRoutine); }
 };
 
+/// A member of the class rather than of a component (the fog trigger in force, an
+/// instance slot): readable by the scenario runner and inspectors.
+struct StaticInfo {
+  std::string name;
+  const FieldType* type = nullptr;
+  std::function<Value()> get;
+};
+
+class Event;
+/// An event the class raises (static, of the class): others may subscribe to it.
+struct EventInfo {
+  std::string name;
+  Event* event = nullptr;
+};
+
 class ComponentType {
  public:
   const std::string& Name() const { return name_; }
@@ -362,6 +377,10 @@ class ComponentType {
       if (t->validate_) t->validate_(component, problems);
   }
   std::span<const OperationInfo> Operations() const { return operations_; }
+  std::span<const StaticInfo> Statics() const { return statics_; }
+  std::span<const EventInfo> Events() const { return events_; }
+  const EventInfo* FindEvent(std::string_view name) const;
+  const StaticInfo* FindStatic(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const;
   /// The first operation of that name (operations may be overloaded by parameter types).
   const OperationInfo* FindOperation(std::string_view name) const;
@@ -391,6 +410,8 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
+  std::vector<StaticInfo> statics_;
+  std::vector<EventInfo> events_;
   std::function<void(const Component&, std::vector<std::string>&)> validate_;
 };
 
@@ -447,6 +468,22 @@ class ComponentType::Builder {
   template <class M>
   Builder& Private(std::string name, M T::*member) {
     return AddField(std::move(name), member, true);
+  }
+  /// A member of the class, read through `getter` (a function of no arguments).
+  template <class F>
+  Builder& Static(std::string name, F getter) {
+    using D = std::remove_cvref_t<decltype(getter())>;
+    StaticInfo info;
+    info.name = std::move(name);
+    info.type = &Reflect<D>::Type();
+    info.get = [getter] { return Reflect<D>::ToValue(getter()); };
+    type_.statics_.push_back(std::move(info));
+    return *this;
+  }
+  /// An event of the class that others subscribe to.
+  Builder& Raises(std::string name, Event& event) {
+    type_.events_.push_back({std::move(name), &event});
+    return *this;
   }
   /// A field read and written through functions (widget properties with clamping, say).
   template <class V>

@@ -170,9 +170,13 @@ describe('the game in a phone browser', () => {
     await page.cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 90, beta: 90, gamma: 0 });
     await waitFrames(page, 120);
     const after = vector(await read(page, 'Player/View.rotation'));
-    const dot = Math.abs(before.reduce((s, v, i) => s + v * after[i], 0));
-    const degrees = (2 * Math.acos(Math.min(1, dot)) * 180) / Math.PI;
-    assert.ok(degrees > 45, `the view turned ${degrees} degrees, from [${before}] to [${after}]`);
+    // The phone held upright and turned a quarter round about the vertical: the view turns
+    // a quarter round about the vertical too, and keeps looking level.
+    const forward = ([x, y, z, w]) => [2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)];
+    const [f0, f1] = [forward(before), forward(after)];
+    assert.ok(Math.abs(f0[1]) < 0.2 && Math.abs(f1[1]) < 0.2, `the view looks level: [${f0}], then [${f1}]`);
+    const yaw = (Math.abs(Math.atan2(f0[0] * f1[2] - f0[2] * f1[0], f0[0] * f1[0] + f0[2] * f1[2])) * 180) / Math.PI;
+    assert.ok(yaw > 70 && yaw < 110, `the view turned ${yaw} degrees about the vertical, from [${before}] to [${after}]`);
     const share = changedShare(seen, await screen(page), [0, 150, 540, 620]);
     assert.ok(share > 0.03, `only ${share} of the view changed`);
   });
