@@ -24,7 +24,8 @@ const ComponentType& LockItem::StaticType() {
                                         .Operation("Unlock", &LockItem::Unlock)
                                         .Operation("Lock", &LockItem::Lock)
                                         .Operation("Buy", &LockItem::Buy)
-                                        .Build();
+                                        .Raises("OnLockItemUnlock", LockItem::OnLockItemUnlock)
+          .Build();
   return type;
 }
 
@@ -83,8 +84,9 @@ void LockItem::OnDisable() {
 
 void LockItem::Unlock() {
   available = true;
-  // Stored before anything shows the item open.
-  if (IPreferences* prefs = GetHost().Find<IPreferences>()) prefs->SetInt(Key(), 1);
+  // Stored before anything shows the item open (a purchase has stored it already).
+  if (IPreferences* prefs = GetHost().Find<IPreferences>(); prefs && prefs->GetInt(Key(), 0) != 1)
+    prefs->SetInt(Key(), 1);
   UpdateLockUI(true);
   AdsManager::OnRewardedVideoShown.Unsubscribe(Callback::Bind<&LockItem::Unlock>(this));
   if (!OnLockItemUnlock.Empty()) OnLockItemUnlock.Raise();
@@ -105,13 +107,22 @@ void LockItem::UpdateLockUI(bool flag) {
   else Log::Warning("Item's local LockUI not found!");
 }
 
-void LockItem::Buy() {
+bool LockItem::Buy() {
   RewardedVideoController* rvc = RVC.Get();
   // An item already open is not sold again.
-  if (!rvc || available || rvc->currency < price) return;
-  // The payment is stored, then the unlock: each write is durable when it returns.
+  if (!rvc || available || rvc->currency < price) return true;
+  IPreferences* prefs = GetHost().Find<IPreferences>();
+  const std::int32_t balance = rvc->currency;
+  PreferencesWrites writes(prefs);
   rvc->AddCurrency(-price, -1);
+  if (prefs) prefs->SetInt(Key(), 1);
+  if (!writes.Commit()) {
+    RestoreBalance(balance);
+    Log::Error("Lock item " + Key() + ": the purchase could not be stored; nothing was paid or unlocked");
+    return false;
+  }
   Unlock();
+  return true;
 }
 
 void LockItem::ShowLockDialog() {

@@ -37,8 +37,9 @@ class LockItem : public Component {
   void ShowLockDialog();
   void Unlock();
   void Lock();
-  /// Pays the price and unlocks, when the balance covers it.
-  virtual void Buy();
+  /// Pays the price and unlocks, when the balance covers it: both are stored or neither.
+  /// False only when the store could not keep them (the balance and the lock stay).
+  virtual bool Buy();
 
   bool IsInitialized() const { return isInitialized; }
   /// The key its state is stored under.

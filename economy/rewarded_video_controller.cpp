@@ -78,6 +78,7 @@ const ComponentType& RewardedVideoController::StaticType() {
           .Operation("ShowShopLockDialog", &R::ShowShopLockDialog)
           .Operation("CloseShopLockDialog", &R::CloseShopLockDialog)
           .Operation("ShopLockDialogYes", &R::ShopLockDialogYes)
+          .Raises("OnRewardedVideoControllerLoad", R::OnRewardedVideoControllerLoad)
           .Build();
   return type;
 }
@@ -164,9 +165,10 @@ void RewardedVideoController::RewardDialogYes() {
   ClearLockItem();
   if (currentRewardType == TypeOfReward::Free) {
     // Without a current time-based item there is nothing to pay: the dialog just closes.
-    if (TimeBasedItem* item = currentTimeBasedItem.Get()) item->OnVideoShown();
+    // A reward the store could not keep is not paid: Collect has played the deny sound.
+    const bool paid = !currentTimeBasedItem || currentTimeBasedItem->Collect();
     CloseRewardDialog();
-    PlaySuccess();
+    if (paid) PlaySuccess();
     currentLockItem = kept;
   } else if (currentRewardType == TypeOfReward::Video) {
     ShowVideoBanner();
@@ -369,7 +371,12 @@ void RewardedVideoController::ShopLockDialogYes() {
     return;
   }
   CloseShopLockDialog();
-  item->Buy();
+  if (!item->Buy()) {
+    // Not stored: the balance stayed and the item stays locked.
+    UpdateCurrencyUI();
+    PlayDeny();
+    return;
+  }
   UpdateCurrencyUI();
   CheckForVideoRewardIncrease();
   PlaySuccess();
@@ -421,6 +428,10 @@ void RewardedVideoController::UpdateCurrencyUI() { ShowBalance(currencyLabel, cu
 
 void StoreBalance(Host& host, std::int32_t balance) {
   if (IPreferences* prefs = host.Find<IPreferences>()) prefs->SetInt(RewardedVideoController::kCurrencyKey, balance);
+  RestoreBalance(balance);
+}
+
+void RestoreBalance(std::int32_t balance) {
   if (RewardedVideoController* wallet = RewardedVideoController::Instance.Get(); wallet && wallet->currency != balance) {
     wallet->currency = balance;
     wallet->UpdateCurrencyUI();

@@ -161,6 +161,9 @@ std::int32_t SaturatingAdd(std::int32_t balance, std::int64_t amount);
 /// Stores the balance under "shopcurrency" and brings every wallet holder of the
 /// scene to it, so that no holder later writes back a stale balance.
 void StoreBalance(Host& host, std::int32_t balance);
+/// Brings every wallet holder back to `balance` without writing: a group of writes that
+/// held a new balance was not stored, and the store still holds this one.
+void RestoreBalance(std::int32_t balance);
 /// Shows a balance as plain decimal digits, on the label if it is set.
 void ShowBalance(const Handle<TextLabel>& label, std::int32_t balance);
 /// Plays a clip once on a source, when both are there.

@@ -95,7 +95,12 @@ void ShopController::DialogYes() {
     return;
   }
   CloseDialog();
-  item->Buy();
+  if (!item->Buy()) {
+    // Not stored: the balance stayed and nothing was given.
+    UpdateCurrencyUI();
+    PlaySound(denySound);
+    return;
+  }
   UpdateCurrencyUI();
   PlaySound(successSound);
 }

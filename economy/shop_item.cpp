@@ -69,7 +69,9 @@ void ShopListItem::OnDisable() {
 
 void ShopListItem::Unlock() {
   available = true;
-  if (IPreferences* prefs = GetHost().Find<IPreferences>()) prefs->SetInt(Key(), 1);
+  // A purchase has stored it already.
+  if (IPreferences* prefs = GetHost().Find<IPreferences>(); prefs && prefs->GetInt(Key(), 0) != 1)
+    prefs->SetInt(Key(), 1);
   UpdateLockUI(true);
 }
 
@@ -152,22 +154,38 @@ void ShopItem::ShowDialog() {
   shop->ShowDialog();
 }
 
-void ShopItem::Buy() {
+bool ShopItem::Buy() {
   if (!sc) sc = ShopController::Instance.Get();
   ShopController* shop = sc.Get();
-  if (!shop || !available || shop->currency < price || currentQuantity >= maxQuantity) return;
-  // The item is stored first, then the payment; both are durable before anything shows them.
+  if (!shop || !available || shop->currency < price || currentQuantity >= maxQuantity) return true;
+  // The item, the payment and the unlocked entry are one group: all stored before anything
+  // shows them, or none.
+  IPreferences* prefs = GetHost().Find<IPreferences>();
+  const std::int32_t balance = shop->currency;
+  ShopListItem* unlocks = unlockableItem.Get();
+  if (unlocks && unlocks->available) unlocks = nullptr;
+  PreferencesWrites writes(prefs);
   ++currentQuantity;
-  if (IPreferences* prefs = GetHost().Find<IPreferences>()) prefs->SetInt(Key(), currentQuantity);
+  if (prefs) prefs->SetInt(Key(), currentQuantity);
   shop->currency = SaturatingAdd(shop->currency, -std::int64_t{price});
   shop->SaveCurrency();
+  if (prefs && unlocks) prefs->SetInt(unlocks->Key(), 1);
+  if (!writes.Commit()) {
+    --currentQuantity;
+    RestoreBalance(balance);
+    shop->currency = balance;
+    shop->UpdateCurrencyUI();
+    Log::Error("Shop item " + Key() + ": the purchase could not be stored; nothing was bought or paid");
+    return false;
+  }
   shop->UpdateCurrencyUI();
   UpdateQuantityLabel();
   if (currentQuantity == maxQuantity) {
     available = false;
     UpdateLockUI(false);
   }
-  if (ShopListItem* entry = unlockableItem.Get(); entry && !entry->available) entry->Unlock();
+  if (unlocks) unlocks->Unlock();
+  return true;
 }
 
 void ShopItem::UseItem() {

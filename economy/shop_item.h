@@ -53,7 +53,9 @@ class ShopItem : public Component {
   Handle<Button> buyButton;
 
   void ShowDialog();
-  void Buy();
+  /// Adds one to the quantity, pays the price and unlocks the list entry: all stored or
+  /// none. False only when the store could not keep them (nothing was bought or paid).
+  bool Buy();
   void UseItem();
   void Unlock();
   void Lock();

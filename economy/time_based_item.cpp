@@ -150,17 +150,33 @@ void TimeBasedItem::ShowUserDialog() {
   }
 }
 
-void TimeBasedItem::OnVideoShown() {
-  if (!available) return;
-  if (RewardedVideoController* controller = RewardedVideoController::Instance.Get()) {
-    controller->AddCurrency(rewardType == TypeOfReward::Free ? controller->freeRewardAmount
-                                                             : controller->videoRewardAmount,
-                            -1);
+void TimeBasedItem::OnVideoShown() { Collect(); }
+
+bool TimeBasedItem::Collect() {
+  if (!available) return true;
+  RewardedVideoController* controller = RewardedVideoController::Instance.Get();
+  const LocalDateTime previous = oldDate;
+  {
+    PreferencesWrites writes(GetHost().Find<IPreferences>());
+    const std::int32_t balance = controller ? controller->currency : 0;
+    if (controller) {
+      controller->AddCurrency(rewardType == TypeOfReward::Free ? controller->freeRewardAmount
+                                                               : controller->videoRewardAmount,
+                              -1);
+    }
+    UpdateLastTime();
+    if (!writes.Commit()) {
+      if (controller) RestoreBalance(balance);
+      oldDate = previous;
+      Log::Error("Time-based item " + Key() + ": the reward could not be stored; it was not paid");
+      if (controller) controller->PlaySound(controller->denySound);
+      return false;
+    }
   }
-  UpdateLastTime();
   available = false;
   UpdateEffect();
   AdsManager::OnRewardedVideoShown.Unsubscribe(Callback::Bind<&TimeBasedItem::OnVideoShown>(this));
+  return true;
 }
 
 void TimeBasedItem::UpdateLastTime() {

@@ -41,6 +41,9 @@ class TimeBasedItem : public Component {
   void ShowUserDialog();
   /// Pays the reward and restarts the timer, when available.
   void OnVideoShown();
+  /// Pays the reward and stores the moment of collection, both or neither. False (with the
+  /// deny sound) when the store could not keep them: the reward stays available.
+  bool Collect();
 
   std::string Key() const;
   /// Seconds from the last collection (or the first start) to now, as last computed.

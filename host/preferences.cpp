@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/kernel/log.h"
@@ -32,8 +35,11 @@ constexpr const char* kKindInteger = "integer";
 constexpr const char* kKindString = "string";
 // Side files that belong to a database file and must travel with it.
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
-// Another process (a second copy of the game) may hold the write lock for a moment.
-constexpr int kBusyTimeoutMs = 2000;
+// Another program (the sqlite3 shell, a backup) may hold the write lock: a frame waits
+// this long at most, and then the write fails as on a full disk.
+constexpr int kBusyTimeoutMs = 4;
+// Held by the copy of the game that uses a store: a second copy is refused.
+constexpr const char* kLockSuffix = ".lock";
 
 std::string Quoted(std::string_view text) {
   std::string out;
@@ -189,6 +195,44 @@ DbHandle OpenConnection(const std::string& path) {
   return db;
 }
 
+// One store, one copy of the game: the copy that opens it holds an advisory lock on
+// PATH.lock until it closes the store (or dies: the kernel lets go then). Within one
+// process the store may be opened again (a reload): the lock is shared by path.
+class StoreLock {
+ public:
+  static std::shared_ptr<StoreLock> Take(const std::string& path) {
+    std::error_code ec;
+    std::string key = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec) key = path;
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<StoreLock>> held;
+    std::lock_guard lock(mutex);
+    if (auto it = held.find(key); it != held.end())
+      if (std::shared_ptr<StoreLock> shared = it->second.lock()) return shared;
+    const std::string lockPath = path + kLockSuffix;
+    if (std::string why = NotRegularFileReason(lockPath); !why.empty())
+      throw PreferencesError(CannotOpen(path, "its lock file " + lockPath + ": " + why));
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) throw PreferencesError(CannotOpen(path, "cannot create " + lockPath + ": " + std::strerror(errno)));
+    auto taken = std::shared_ptr<StoreLock>(new StoreLock(fd));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK)
+        throw PreferencesError(CannotOpen(path, "another copy of the game is using it; close that copy first"));
+      throw PreferencesError(CannotOpen(path, "cannot lock " + lockPath + ": " + std::strerror(error)));
+    }
+    held[key] = taken;
+    return taken;
+  }
+  ~StoreLock() { ::close(fd_); }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  explicit StoreLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 // Only a regular file is ever a store: a device or a FIFO given by mistake is refused as it
 // is, never opened (a FIFO would block), judged damaged or moved aside.
 void RefuseIfNotRegular(const std::string& path) {
@@ -271,9 +315,14 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 }  // namespace
 
 struct SqlitePreferences::Impl {
+  std::shared_ptr<StoreLock> lock;  // let go of after the database closes
   DbHandle db;
   std::string path;
   sqlite3_stmt* statements[kStatementCount] = {};
+  // The group of writes open now: how deep, and whether a write of it failed (then the
+  // rest of it is not tried and the whole group is rolled back).
+  int groupDepth = 0;
+  bool groupFailed = false;
 
   ~Impl() {
     for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
@@ -292,6 +341,14 @@ struct SqlitePreferences::Impl {
   }
   void ReportFailure(const std::string& action) {
     Log::Error("Preferences: could not " + action + " in " + path + ": " + ErrorText(db.get()));
+    if (groupDepth > 0) groupFailed = true;
+  }
+
+  // A write of a group that already failed is not tried: it would be rolled back.
+  bool Skipped() const { return groupDepth > 0 && groupFailed; }
+
+  void RollBack() {
+    if (!sqlite3_get_autocommit(db.get())) Exec(db.get(), "ROLLBACK");
   }
 
   // Finds `key`; on a hit the statement's row holds (kind, value) until `use` ends.
@@ -311,6 +368,7 @@ struct SqlitePreferences::Impl {
 
   template <typename BindValue>
   void Set(std::string_view key, const char* kind, BindValue bindValue) {
+    if (Skipped()) return;
     StatementUse use(statements[kSet]);
     sqlite3_stmt* stmt = use.get();
     int rc = BindText(stmt, 1, key);
@@ -328,6 +386,15 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::string& pa
   if (path == kMemoryPath) {
     impl->db = OpenConnection(path);
   } else {
+    RefuseIfNotRegular(path);
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+      std::filesystem::create_directories(parent, ec);
+      if (ec) throw PreferencesError(CannotOpen(path, "cannot create " + parent.string() + ": " + ec.message()));
+    }
+    // Before anything is judged or moved aside: the other copy may be writing.
+    impl->lock = StoreLock::Take(path);
     impl->db = OpenFileStore(path);
     std::vector<std::string> mode;
     if (QueryTexts(impl->db.get(), "PRAGMA journal_mode = WAL", mode) != SQLITE_OK) {
@@ -404,6 +471,7 @@ bool SqlitePreferences::HasKey(std::string_view key) {
 }
 
 void SqlitePreferences::DeleteKey(std::string_view key) {
+  if (impl_->Skipped()) return;
   StatementUse use(impl_->statements[kDelete]);
   sqlite3_stmt* stmt = use.get();
   int rc = BindText(stmt, 1, key);
@@ -412,8 +480,38 @@ void SqlitePreferences::DeleteKey(std::string_view key) {
 }
 
 void SqlitePreferences::DeleteAll() {
+  if (impl_->Skipped()) return;
   StatementUse use(impl_->statements[kDeleteAll]);
   if (sqlite3_step(use.get()) != SQLITE_DONE) impl_->ReportFailure(std::string("delete all keys"));
+}
+
+void SqlitePreferences::BeginWrites() {
+  if (impl_->groupDepth++ > 0) return;
+  impl_->groupFailed = false;
+  // IMMEDIATE: the write lock is taken now (or refused within the busy timeout), so that
+  // no write of the group waits on another program half-way.
+  if (Exec(impl_->db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) impl_->ReportFailure(std::string("begin a group of writes"));
+}
+
+bool SqlitePreferences::CommitWrites() {
+  if (impl_->groupDepth == 0) return true;
+  if (--impl_->groupDepth > 0) return !impl_->groupFailed;
+  if (impl_->groupFailed) {
+    impl_->RollBack();
+    Log::Error("Preferences: none of a group of writes is stored in " + path_);
+    return false;
+  }
+  if (Exec(impl_->db.get(), "COMMIT") != SQLITE_OK) {
+    impl_->ReportFailure(std::string("store a group of writes"));
+    impl_->RollBack();
+    impl_->groupFailed = false;
+    return false;
+  }
+  return true;
+}
+
+void SqlitePreferences::SetMaxPageCount(int pages) {
+  Exec(impl_->db.get(), ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
 }
 
 std::vector<SqlitePreferences::StoredKey> SqlitePreferences::Keys() {

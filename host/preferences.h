@@ -24,7 +24,9 @@ class SqlitePreferences : public IPreferences {
   /// A damaged file is reported on the log and moved aside (to PATH.damaged-N), never
   /// overwritten; a fresh store is then created. Throws PreferencesError when the store
   /// cannot be opened at all (an unwritable folder, say), and when `path` or one of its side
-  /// files is anything but a regular file (a device, a FIFO): that is left untouched.
+  /// files is anything but a regular file (a device, a FIFO): that is left untouched; and
+  /// when another copy of the game has the store open (it holds PATH.lock): one store, one
+  /// copy, so that neither overwrites what the other earned.
   static std::unique_ptr<SqlitePreferences> Open(const std::string& path);
   /// `$XDG_DATA_HOME/seeker/preferences.sqlite3`, falling back to `~/.local/share/seeker/`.
   static std::filesystem::path DefaultPath();
@@ -38,6 +40,12 @@ class SqlitePreferences : public IPreferences {
   bool HasKey(std::string_view key) override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
+  void BeginWrites() override;
+  bool CommitWrites() override;
+
+  /// Caps the store at `pages` database pages (4 KiB each): a write that would grow it
+  /// further fails as on a full disk. For checks of what a full disk does.
+  void SetMaxPageCount(int pages);
 
   const std::string& Path() const { return path_; }
 

@@ -265,9 +265,22 @@ void RoyalGame::GameOver() {
     AppendInt(text, currentScore);
     label->SetText(text);
   }
-  SaveRecords();
+  {
+    // The record and the credit are one group: both stored or neither.
+    RewardedVideoController* wallet = RewardedVideoController::Instance.Get();
+    const std::int32_t balance = wallet ? wallet->currency : 0;
+    PreferencesWrites writes(GetHost().Find<IPreferences>());
+    SaveRecords();
+    if (wallet) wallet->AddCurrency(currentScore, -1);
+    if (!writes.Commit()) {
+      if (wallet) {
+        RestoreBalance(balance);
+        wallet->PlaySound(wallet->denySound);
+      }
+      Log::Error("The game's result could not be stored: neither the record nor the coins earned were kept");
+    }
+  }
   if (RoyalSelect* select = RoyalSelect::Instance.Get()) select->ShowGameOver();
-  if (RewardedVideoController* wallet = RewardedVideoController::Instance.Get()) wallet->AddCurrency(currentScore, -1);
   SetActive(player, false);
   SetActive(scene3D, false);
   isStart = false;

@@ -19,6 +19,40 @@ class IPreferences {
   virtual bool HasKey(std::string_view key) = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
+
+  /// Starts a group of writes that is stored whole or not at all (a purchase: the item and
+  /// its payment). Groups nest; only the outermost one stores. Reads inside a group see
+  /// its writes.
+  virtual void BeginWrites() {}
+  /// Ends the group begun last. True when every write of the outermost group is stored;
+  /// false, with the reason on the log, when none of them is (the disk is full, another
+  /// program holds the store): the caller then undoes what it showed. An inner group
+  /// answers for its writes so far.
+  virtual bool CommitWrites() { return true; }
+};
+
+/// A group of writes for one player action; a group left without Commit is still ended
+/// (stored when it can be), so that an early return never leaves the store open.
+class PreferencesWrites {
+ public:
+  explicit PreferencesWrites(IPreferences* prefs) : prefs_(prefs) {
+    if (prefs_) prefs_->BeginWrites();
+  }
+  ~PreferencesWrites() {
+    if (prefs_ && !ended_) prefs_->CommitWrites();
+  }
+  PreferencesWrites(const PreferencesWrites&) = delete;
+  PreferencesWrites& operator=(const PreferencesWrites&) = delete;
+  /// True when the group's writes are stored (or there is no store).
+  bool Commit() {
+    if (!prefs_ || ended_) return true;
+    ended_ = true;
+    return prefs_->CommitWrites();
+  }
+
+ private:
+  IPreferences* prefs_;
+  bool ended_ = false;
 };
 
 }  // namespace seeker

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "core/kernel/log.h"
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace seeker {
 namespace {
@@ -317,6 +320,110 @@ TEST_F(PreferencesFile, DeviceOrFifoIsRefusedAndLeftAsItIs) {
   }
   EXPECT_FALSE(fs::exists(sideFifo));
   EXPECT_TRUE(ErrorLines().empty());
+}
+
+// A full disk made by SQLite's own page limit: a group of writes that does not fit is
+// stored not at all, and the store goes on once there is room.
+TEST_F(PreferencesFile, AGroupThatDoesNotFitIsStoredNotAtAllAndSaysWhy) {
+  auto prefs = SqlitePreferences::Open(path_);
+  prefs->SetInt("shopcurrency", 500);
+  prefs->SetInt("shopitem_0_quantity", 0);
+  const int pages = std::stoi(RawDb(path_).Text("PRAGMA page_count"));
+  prefs->SetMaxPageCount(pages);
+  Log::TakeCaptured();
+
+  prefs->BeginWrites();
+  prefs->SetInt("shopitem_0_quantity", 1);
+  prefs->SetString("timebaseditem_0", std::string(20000, '7'));  // needs pages the file may not grow by
+  prefs->SetInt("shopcurrency", 200);
+  EXPECT_FALSE(prefs->CommitWrites());
+  const auto errors = ErrorLines();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find(path_), std::string::npos) << errors.front();
+  EXPECT_EQ(prefs->GetInt("shopcurrency"), 500);
+  EXPECT_EQ(prefs->GetInt("shopitem_0_quantity"), 0);
+  EXPECT_FALSE(prefs->HasKey("timebaseditem_0"));
+  EXPECT_EQ(RawDb(path_).Text("SELECT value FROM preferences WHERE key = 'shopcurrency'"), "500");
+
+  prefs->SetMaxPageCount(1 << 20);
+  prefs->BeginWrites();
+  prefs->SetInt("shopitem_0_quantity", 1);
+  prefs->SetInt("shopcurrency", 200);
+  EXPECT_TRUE(prefs->CommitWrites());
+  EXPECT_EQ(RawDb(path_).Text("SELECT value FROM preferences WHERE key = 'shopcurrency'"), "200");
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// Another program holding the write lock (BEGIN EXCLUSIVE in the sqlite3 shell) makes a
+// group fail at once, as a full disk does, instead of holding the frame for seconds.
+TEST_F(PreferencesFile, AGroupWhileAnotherProgramHoldsTheStoreFailsWhole) {
+  auto prefs = SqlitePreferences::Open(path_);
+  prefs->SetInt("shopcurrency", 500);
+  RawDb other(path_);
+  other.Exec("BEGIN EXCLUSIVE");
+  Log::TakeCaptured();
+  prefs->BeginWrites();
+  prefs->SetInt("shopitem_0_quantity", 1);
+  prefs->SetInt("shopcurrency", 200);
+  EXPECT_FALSE(prefs->CommitWrites());
+  EXPECT_FALSE(ErrorLines().empty());
+  EXPECT_EQ(prefs->GetInt("shopcurrency"), 500);
+  EXPECT_FALSE(prefs->HasKey("shopitem_0_quantity"));
+  other.Exec("COMMIT");
+  prefs->BeginWrites();
+  prefs->SetInt("shopcurrency", 200);
+  EXPECT_TRUE(prefs->CommitWrites());
+  EXPECT_EQ(other.Text("SELECT value FROM preferences WHERE key = 'shopcurrency'"), "200");
+}
+
+TEST_F(PreferencesFile, NestedGroupsStoreOnlyWithTheOutermost) {
+  auto prefs = SqlitePreferences::Open(path_);
+  prefs->BeginWrites();
+  prefs->SetInt("a", 1);
+  prefs->BeginWrites();
+  prefs->SetInt("b", 2);
+  EXPECT_TRUE(prefs->CommitWrites());
+  RawDb other(path_);
+  EXPECT_EQ(other.Text("SELECT count(*) FROM preferences"), "0");
+  EXPECT_TRUE(prefs->CommitWrites());
+  EXPECT_EQ(other.Text("SELECT count(*) FROM preferences"), "2");
+}
+
+// Two copies on one store each overwrote what the other earned: the second is refused,
+// and the store opens again once the first is gone (here: killed).
+TEST_F(PreferencesFile, ASecondCopyOfTheGameIsRefusedWhileTheFirstRuns) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    auto first = SqlitePreferences::Open(path_);
+    first->SetInt("shopcurrency", 500);
+    const char done = 'x';
+    if (::write(ready[1], &done, 1) != 1) ::_exit(3);
+    while (true) ::pause();
+  }
+  ::close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  ::close(ready[0]);
+  try {
+    SqlitePreferences::Open(path_);
+    ADD_FAILURE() << "a second copy opened the store";
+  } catch (const PreferencesError& error) {
+    EXPECT_NE(std::string(error.what()).find("another copy of the game is using it"), std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find(path_), std::string::npos) << error.what();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  auto again = SqlitePreferences::Open(path_);
+  EXPECT_EQ(again->GetInt("shopcurrency"), 500);
+  // The same process may open its own store again (a reload).
+  auto reopened = SqlitePreferences::Open(path_);
+  EXPECT_EQ(reopened->GetInt("shopcurrency"), 500);
 }
 
 TEST_F(PreferencesFile, FailedWriteIsLoggedAndLeavesTheOldValue) {
