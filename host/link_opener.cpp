@@ -34,15 +34,20 @@ bool IsOpenableLink(std::string_view url) {
   return true;
 }
 
-void LinkOpener::OpenURL(std::string_view url) {
+bool MayOpenLink(std::string_view url) {
   if (!IsOpenableLink(url)) {
     Log::Warning("Link refused (only http and https links open): " + std::string(url));
-    return;
+    return false;
   }
   if (url.size() > kMaxLinkBytes) {
     Log::Warning("Link refused (longer than " + std::to_string(kMaxLinkBytes) + " bytes): " + std::string(url));
-    return;
+    return false;
   }
+  return true;
+}
+
+void LinkOpener::OpenURL(std::string_view url) {
+  if (!MayOpenLink(url)) return;
   if (!launch_) {
     opened_.emplace_back(url);
     return;

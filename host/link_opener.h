@@ -32,4 +32,8 @@ class LinkOpener : public ILinkOpener {
 /// True for an http:// or https:// link with a host and no spaces or control characters.
 bool IsOpenableLink(std::string_view url);
 
+/// Whether a link may be handed to a link handler (the desktop's or a browser's): an
+/// openable link of at most kMaxLinkBytes. A refused one is logged with the reason.
+bool MayOpenLink(std::string_view url);
+
 }  // namespace seeker

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/kernel/log.h"
 #include "host/link_opener.h"
 
 // clang-format off
@@ -16,14 +15,7 @@ EM_JS(void, seeker_open_window, (const char* url), {
 namespace seeker::web {
 
 void BrowserLinkOpener::OpenURL(std::string_view url) {
-  if (!IsOpenableLink(url)) {
-    Log::Warning("Link refused (only http and https links open): " + std::string(url));
-    return;
-  }
-  if (url.size() > kMaxLinkBytes) {
-    Log::Warning("Link refused (longer than " + std::to_string(kMaxLinkBytes) + " bytes): " + std::string(url));
-    return;
-  }
+  if (!MayOpenLink(url)) return;
   opened_.emplace_back(url);
   seeker_open_window(opened_.back().c_str());
 }

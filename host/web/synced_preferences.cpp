@@ -10,24 +10,39 @@ namespace seeker::web {
 
 void SyncSaves() { seeker_sync_saves(); }
 
+void SyncedPreferences::Written() {
+  if (openGroups_ == 0) SyncSaves();
+}
+
+void SyncedPreferences::BeginWrites() {
+  ++openGroups_;
+  store_.BeginWrites();
+}
+
+bool SyncedPreferences::CommitWrites() {
+  const bool stored = store_.CommitWrites();
+  if (openGroups_ > 0 && --openGroups_ == 0) SyncSaves();
+  return stored;
+}
+
 void SyncedPreferences::SetInt(std::string_view key, std::int32_t value) {
   store_.SetInt(key, value);
-  SyncSaves();
+  Written();
 }
 
 void SyncedPreferences::SetString(std::string_view key, std::string_view value) {
   store_.SetString(key, value);
-  SyncSaves();
+  Written();
 }
 
 void SyncedPreferences::DeleteKey(std::string_view key) {
   store_.DeleteKey(key);
-  SyncSaves();
+  Written();
 }
 
 void SyncedPreferences::DeleteAll() {
   store_.DeleteAll();
-  SyncSaves();
+  Written();
 }
 
 }  // namespace seeker::web

@@ -1,7 +1,9 @@
 #pragma once
 // The preferences store in a browser: SQLite on the page's IndexedDB file system.
 // The file lives in memory until the page copies it to IndexedDB; every write that
-// returns asks for that copy, so a reload (or a closed tab) finds what was written.
+// returns, and every group of writes (a purchase) once its outermost commit returns,
+// asks for that copy, so a reload (or a closed tab) finds what was written. A group is
+// copied whole: no copy is asked for while it is open.
 
 #include <memory>
 #include <string>
@@ -35,9 +37,15 @@ class SyncedPreferences : public IPreferences {
   bool HasKey(std::string_view key) override { return store_.HasKey(key); }
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
+  void BeginWrites() override;
+  bool CommitWrites() override;
 
  private:
+  /// A copy after a write outside any group; inside one, the outermost commit copies.
+  void Written();
+
   IPreferences& store_;
+  int openGroups_ = 0;
 };
 
 }  // namespace seeker::web

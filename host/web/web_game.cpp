@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/components/layout.h"
 #include "core/kernel/log.h"
 #include "core/kernel/reflect.h"
 #include "core/kernel/scene.h"
@@ -200,6 +201,29 @@ EMSCRIPTEN_KEEPALIVE const char* seeker_read(const char* reference) {
     }
   }
   return text.c_str();
+}
+
+// The object's rect on the screen, in the canvas's pixels: "X Y WIDTH HEIGHT" ("" when
+// there is no such object), so that a page's script can touch a button where it is drawn.
+EMSCRIPTEN_KEEPALIVE const char* seeker_screen_rect(const char* path) {
+  static std::string text;
+  text.clear();
+  if (!seeker::web::game) return text.c_str();
+  const seeker::SceneObject* object = seeker::web::game->world->GetScene().FindPath(path);
+  if (!object) return text.c_str();
+  const seeker::ScreenRect r = seeker::LayoutRectOf(*object, seeker::web::game->window->ScreenSize());
+  for (const float v : {r.x, r.y, r.width, r.height}) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
+  return text.c_str();
+}
+
+// The offset from UTC, in minutes east, of the zone the game keeps local time in, now.
+EMSCRIPTEN_KEEPALIVE int seeker_local_offset_minutes() {
+  if (!seeker::web::game) return 0;
+  seeker::IWallClock& clock = *seeker::web::game->world->GetHost().Find<seeker::IWallClock>();
+  return static_cast<int>(clock.UtcOffsetSeconds(clock.UtcNowTicks()) / 60);
 }
 
 EMSCRIPTEN_KEEPALIVE int seeker_preference_int(const char* key, int defaultValue) {

@@ -37,7 +37,6 @@ export async function start(folder, { profile, camera } = {}) {
     '--disable-component-update',
     '--disable-sync',
     '--disable-extensions',
-    '--autoplay-policy=no-user-gesture-required',
     '--use-fake-device-for-media-stream',
     '--use-fake-ui-for-media-stream',
     '--window-size=540,960',
@@ -70,7 +69,7 @@ export async function phonePage(browser, { width = 360, height = 640, scale = 1.
   const page = await browser.newPage();
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
-  page.on('pageerror', (e) => page.lines.push('pageerror: ' + e.message));
+  page.on('pageerror', (e) => page.lines.push('pageerror: ' + e.message + (process.env.SEEKER_STACKS ? '\n' + e.stack : '')));
   await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });

@@ -1,8 +1,9 @@
-// The game as a phone's browser plays it: build-web/ (make web) served on localhost and
-// played in headless Chromium by touch, with an emulated device orientation and a fake
-// camera. The page is a phone's 360 x 640 CSS pixels at a pixel ratio of 1.5, so the game
-// draws at 540 x 960, the desktop window's size: screenshots and the desktop scenarios'
-// pixel positions agree (a CSS position is a pixel position / 1.5).
+// The game as a phone's browser plays it: build-web/web/ (make web) served on localhost and
+// played in headless Chromium by touch, with an emulated device orientation, time zone and
+// a fake camera. The page is a phone's 360 x 640 CSS pixels at a pixel ratio of 1.5, so the
+// game draws at 540 x 960, the desktop window's size. Fingers touch buttons where the game
+// says it draws them (its layout's rects, in the canvas's pixels: a CSS position is a pixel
+// position / 1.5).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -15,9 +16,9 @@ import { changedShare, decodePng, near, pixel, writeTwoColourY4m } from './pictu
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.SEEKER_WEB_DIR || path.join(root, 'build-web', 'web');
 const kScale = 1.5;
+// The test banner's face, and the blue of the Shop button.
 const kBanner = [250, 204, 51];
 const kButton = [41, 115, 217];
-const kBackdrop = [13, 15, 23];
 // The fake camera's picture: orange on the left, blue on the right.
 const kCameraLeft = [230, 120, 20];
 const kCameraRight = [20, 140, 220];
@@ -39,8 +40,9 @@ after(async () => {
 });
 
 // A fresh profile's tab (its own saves), with window.open recorded rather than opened.
-async function openGame(t, query = '', { orientation, camera = false, context } = {}) {
-  context = context || (await env.browser.createBrowserContext());
+async function openGame(t, query = '', { orientation, camera = false, zone } = {}) {
+  const context = await env.browser.createBrowserContext();
+  t.after(() => context.close());
   if (camera) await context.overridePermissions(env.url, ['camera']);
   const page = await phonePage(context);
   await page.evaluateOnNewDocument(() => {
@@ -50,10 +52,11 @@ async function openGame(t, query = '', { orientation, camera = false, context } 
       return null;
     };
   });
+  // Sensor readings and the zone must be there before the page loads.
   if (orientation) await page.cdp.send('DeviceOrientation.setDeviceOrientationOverride', orientation);
+  if (zone) await page.cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });
   await page.goto(env.url + query);
   await waitFrames(page, 3);
-  t.after(() => context.close());
   return page;
 }
 
@@ -63,20 +66,27 @@ async function waitFrames(page, count) {
     from + count);
 }
 
-const read = (page, reference) =>
-  page.evaluate((r) => Module.ccall('seeker_read', 'string', ['string'], [r]), reference);
-const preference = (page, key) =>
-  page.evaluate((k) => Module.ccall('seeker_preference_int', 'number', ['string', 'number'], [k, -1]), key);
+const call = (page, name, result, types, args) =>
+  page.evaluate((n, r, ty, a) => Module.ccall(n, r, ty, a), name, result, types, args);
+const read = (page, reference) => call(page, 'seeker_read', 'string', ['string'], [reference]);
+const preference = (page, key) => call(page, 'seeker_preference_int', 'number', ['string', 'number'], [key, -1]);
+
+// An object's rect on the canvas, in the game's pixels: [x, y, width, height].
+async function rectOf(page, path) {
+  const text = await call(page, 'seeker_screen_rect', 'string', ['string'], [path]);
+  assert.ok(text, `no object ${path}`);
+  return text.split(' ').map(Number);
+}
 
 // The page at the device's pixels, the game's own.
 async function screen(page) {
   return decodePng(await page.screenshot({ type: 'png' }));
 }
 
-// A finger's tap at a pixel position of the game's 540 x 960, then a few frames for the
-// game to take it (the press lands in the next frame).
-async function press(page, x, y) {
-  await tap(page, x / kScale, y / kScale);
+// A finger's tap in the middle of an object, then a few frames for the game to take it.
+async function press(page, path) {
+  const [x, y, w, h] = await rectOf(page, path);
+  await tap(page, (x + w / 2) / kScale, (y + h / 2) / kScale);
   await waitFrames(page, 3);
 }
 
@@ -86,53 +96,82 @@ function assertPixel(picture, x, y, expected, tolerance, what) {
 }
 
 const vector = (text) => JSON.parse(text);
+const audioStates = (page) =>
+  page.evaluate(() => Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx.state));
+
+// The search game of the spine level, from its selection screen: Search opens the help, Go the game.
+async function startSearch(page) {
+  await press(page, 'Canvas/Select/Search');
+  await press(page, 'Canvas/Help/Go');
+  assert.equal(await read(page, 'Canvas/Game.active'), 'true');
+}
 
 describe('the game in a phone browser', () => {
-  test('the main menu is drawn at the phone\'s pixels', async (t) => {
+  test('the main menu is drawn at the phone\'s pixels, in either orientation', async (t) => {
     const page = await openGame(t);
     const firstFrameMs = await page.evaluate(() => Module.seeker.firstFrameMs);
     t.diagnostic(`page start to the first drawn frame: ${Math.round(firstFrameMs)} ms`);
     assert.equal(await read(page, 'Canvas/Menu.active'), 'true');
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [540, 960]);
     // The test banner comes once the ad service has loaded it.
     await waitFrames(page, 60);
     const shot = await screen(page);
     assert.equal(shot.width, 540);
     assert.equal(shot.height, 960);
     assertPixel(shot, 270, 930, kBanner, 8, 'the test banner at the bottom centre');
-    assertPixel(shot, 110, 225, kButton, 8, 'the Play button');
-    assertPixel(shot, 270, 780, kBackdrop, 8, 'the backdrop');
+    const [x, y, w, h] = await rectOf(page, 'Canvas/Menu/OpenShop');
+    assertPixel(shot, x + w * 0.85, y + h * 0.4, kButton, 8, 'the Shop button');
+    // Turned on its side, the phone's screen is wide: the canvas and the game's layout follow.
+    await page.setViewport({ width: 640, height: 360, deviceScaleFactor: kScale, isMobile: true, hasTouch: true });
+    await waitFrames(page, 10);
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [960, 540]);
+    assert.deepEqual(await rectOf(page, 'Canvas'), [0, 0, 960, 540]);
+    const wide = await screen(page);
+    const [bx, by, bw, bh] = await rectOf(page, 'Canvas/Menu/OpenShop');
+    assertPixel(wide, bx + bw * 0.85, by + bh * 0.4, kButton, 8, 'the Shop button, the phone on its side');
   });
 
   test('a purchase by touch is kept after a reload', async (t) => {
     const page = await openGame(t);
     const coins = await preference(page, 'shopcurrency');
-    // OpenShop, the potion's Buy, then Yes in its dialog.
-    await press(page, 270, 332);
+    await press(page, 'Canvas/Menu/OpenShop');
     assert.equal(await read(page, 'Canvas/Shop.active'), 'true');
     assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"0"');
-    await press(page, 270, 305);
-    await press(page, 145, 715);
+    await press(page, 'Canvas/Shop/Potion/Buy');
+    await press(page, 'Canvas/Shop/Dialog/Yes');
     assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"1"');
     const left = await preference(page, 'shopcurrency');
     assert.ok(left < coins, `the coins went from ${coins} to ${left}`);
-    // Written to IndexedDB; a reload (a new run of the game) finds it.
+    // Copied to IndexedDB once the purchase is stored; a reload (a new run of the game) finds it.
     await page.waitForFunction(() => Module.seeker.syncs > 0 && !Module.seeker.syncing, { timeout: 10000 });
     await page.reload();
     await waitFrames(page, 3);
     assert.equal(await preference(page, 'shopcurrency'), left);
-    await press(page, 270, 332);
+    await press(page, 'Canvas/Menu/OpenShop');
     assert.equal(await read(page, 'Canvas/Shop/Potion/Quantity.text'), '"1"');
+  });
+
+  test('sound starts at the first touch', async (t) => {
+    const page = await openGame(t);
+    assert.equal(await page.evaluate(() => Module.seeker.gestured), false);
+    // A phone's browser holds a page's sound until a gesture; headless Chromium never does,
+    // so the test holds it as a phone would.
+    await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c && c.audioCtx && c.audioCtx.suspend())));
+    const before = await audioStates(page);
+    assert.ok(before.length > 0 && before.every((s) => s === 'suspended'), `the sound is held: ${before}`);
+    await tap(page, 20, 20);
+    await page.waitForFunction(
+      () => Object.values(AL.contexts).every((c) => !c || !c.audioCtx || c.audioCtx.state === 'running'),
+      { timeout: 10000 });
   });
 
   test('a touch held on the joystick walks the player', async (t) => {
     const page = await openGame(t, '?level=spine');
-    // Search opens the help, Go the game.
-    await press(page, 270, 505);
-    await press(page, 270, 555);
-    assert.equal(await read(page, 'Canvas/Game.active'), 'true');
+    await startSearch(page);
     await waitFrames(page, 90); // the trail places the player a second after the game opens
     const from = vector(await read(page, 'Player.position'));
-    const stick = [135 / kScale, 725 / kScale];
+    const [x, y, w, h] = await rectOf(page, 'Canvas/JoyStick');
+    const stick = [(x + w / 2) / kScale, (y + h / 2) / kScale];
     await touch(page, 'touchStart', [stick]);
     for (let i = 1; i <= 5; ++i) await touch(page, 'touchMove', [[stick[0], stick[1] - i * 12]]);
     const walkFrom = await page.evaluate(() => Module.seeker.frames);
@@ -160,10 +199,9 @@ describe('the game in a phone browser', () => {
   test('turning the phone turns the view when the gyroscope is chosen', async (t) => {
     const page = await openGame(t, '?level=spine', { orientation: { alpha: 0, beta: 90, gamma: 0 } });
     assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'false');
-    await press(page, 145, 760); // Gyro
+    await press(page, 'Canvas/Select/Look/Gyro');
     assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'true');
-    await press(page, 270, 505);
-    await press(page, 270, 555);
+    await startSearch(page);
     await waitFrames(page, 120);
     const before = vector(await read(page, 'Player/View.rotation'));
     const seen = await screen(page);
@@ -184,15 +222,16 @@ describe('the game in a phone browser', () => {
   test('without orientation readings the gyroscope is not offered', async (t) => {
     const page = await openGame(t, '?level=spine');
     assert.equal(await read(page, 'Canvas/Select/Look/NoGyro.active'), 'true');
-    await press(page, 145, 760); // Gyro
+    await press(page, 'Canvas/Select/Look/Gyro');
     assert.equal(await read(page, 'Game:GyroChecker.isGyro'), 'false');
   });
 
-  test('the game pauses while the page is out of sight', async (t) => {
+  test('the game and its sound pause while the page is out of sight', async (t) => {
     const page = await openGame(t, '?level=spine');
-    await press(page, 270, 505);
-    await press(page, 270, 555);
-    await waitFrames(page, 10);
+    await startSearch(page); // a touch: the sound runs
+    await page.waitForFunction(
+      () => Object.values(AL.contexts).some((c) => c && c.audioCtx && c.audioCtx.state === 'running'),
+      { timeout: 10000 });
     const setHidden = (hidden) =>
       page.evaluate((h) => {
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
@@ -201,17 +240,23 @@ describe('the game in a phone browser', () => {
       }, hidden);
     await setHidden(true);
     const frames = await page.evaluate(() => Module.seeker.frames);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.waitForFunction(
+      () => Object.values(AL.contexts).every((c) => !c || !c.audioCtx || c.audioCtx.state === 'suspended'),
+      { timeout: 10000 });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
     assert.equal(await page.evaluate(() => Module.seeker.frames), frames, 'no frame runs while hidden');
-    // Back in sight, the game goes on.
+    // Back in sight, the game and its sound go on.
     await setHidden(false);
     await waitFrames(page, 5);
     assert.equal(await read(page, 'Canvas/Game.active'), 'true');
+    await page.waitForFunction(
+      () => Object.values(AL.contexts).some((c) => c && c.audioCtx && c.audioCtx.state === 'running'),
+      { timeout: 10000 });
   });
 
   test('the camera screen shows the camera\'s picture', async (t) => {
     const page = await openGame(t, '?level=spine', { camera: true });
-    await press(page, 360, 620); // Camera
+    await press(page, 'Canvas/Select/Camera');
     await page.waitForFunction(
       () => Module.ccall('seeker_read', 'string', ['string'], ['Canvas/CameraFeed/Feed:WebCamHandler.resultString']) ===
         '"no problems"', { timeout: 10000 });
@@ -221,18 +266,29 @@ describe('the game in a phone browser', () => {
     }, { timeout: 15000 });
     await waitFrames(page, 5);
     const shot = await screen(page);
-    assertPixel(shot, 150, 460, kCameraLeft, 24, 'the left of the picture');
-    assertPixel(shot, 390, 460, kCameraRight, 24, 'the right of the picture');
+    const [x, y, w, h] = await rectOf(page, 'Canvas/CameraFeed/Feed');
+    assertPixel(shot, x + w * 0.25, y + h / 2, kCameraLeft, 24, 'the left of the picture');
+    assertPixel(shot, x + w * 0.75, y + h / 2, kCameraRight, 24, 'the right of the picture');
   });
 
   test('a link opens in a new tab only when it is http or https', async (t) => {
     const page = await openGame(t);
-    await press(page, 170, 637); // Link
+    await press(page, 'Canvas/Menu/Link');
     assert.deepEqual(await page.evaluate(() => window.opened), ['https://example.org/seeker']);
     for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'data:text/html,hi'])
-      await page.evaluate((u) => Module.ccall('seeker_open_link', null, ['string'], [u]), url);
+      await call(page, 'seeker_open_link', null, ['string'], [url]);
     assert.deepEqual(await page.evaluate(() => window.opened), ['https://example.org/seeker']);
     assert.ok(page.lines.some((l) => l.includes('Link refused') && l.includes('javascript:alert(1)')),
       'the refusal is in the log');
+  });
+
+  test('the game keeps local time in the browser\'s zone', async (t) => {
+    // Zones without summer time, so that the offset is the same on any day.
+    for (const [zone, minutes] of [['Asia/Tokyo', 540], ['America/Bogota', -300], ['UTC', 0]]) {
+      const page = await openGame(t, '', { zone });
+      assert.equal(await call(page, 'seeker_local_offset_minutes', 'number', [], []), minutes, zone);
+      const named = page.lines.find((l) => l.includes('Browser: playing'));
+      assert.ok(named && named.includes(`(zone ${zone})`), `the log names ${zone}: ${named}`);
+    }
   });
 });
