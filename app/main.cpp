@@ -15,7 +15,9 @@
 #include "app/lib/bake.h"
 #include "app/lib/demo.h"
 #include "app/lib/play.h"
+#include "app/lib/registry.h"
 #include "app/lib/scenario.h"
+#include "app/lib/types.h"
 #include "app/window_loader.h"
 #include "host/preferences.h"
 
@@ -31,6 +33,7 @@ void PrintUsage(std::ostream& out) {
          "  run SCENARIO   run a scenario script headless; prints JSON lines, exits 1 on a failure\n"
          "  demo           play the search game headless as a player would\n"
          "  bake LEVEL...  write each level's navmesh beside it (LEVEL: a file or a name in levels/)\n"
+         "  types [TYPE]   list the component types a level can use: fields, required fields, operations\n"
          "\n"
          "Options:\n"
          "  --window       run: play the scenario in a window (a real GL context; fails without one)\n"
@@ -213,6 +216,15 @@ int Run(const CommandLine& cl) {
     if (cl.words.size() < 2) return UsageError("bake takes one or more LEVEL files or names");
     return seeker::RunBake({cl.words.begin() + 1, cl.words.end()}, data, std::cout, std::cerr);
   }
+  if (command == "types") {
+    if (cl.words.size() > 2) return UsageError("types takes at most one TYPE");
+    const std::string only = cl.words.size() == 2 ? cl.words[1] : std::string();
+    if (!seeker::PrintComponentTypes(seeker::GameRegistry(), only, std::cout)) {
+      std::cerr << "seeker: types: no component type \"" << only << "\" (seeker types lists them all)\n";
+      return 1;
+    }
+    return 0;
+  }
   return UsageError("unknown command '" + command + "'");
 }
 
@@ -229,7 +241,7 @@ int main(int argc, char** argv) {
     std::cout << "seeker " << seeker::ProgramVersion() << "\n";
     return 0;
   }
-  if (cl.words.empty()) return UsageError("missing COMMAND (play, run, demo or bake)");
+  if (cl.words.empty()) return UsageError("missing COMMAND (play, run, demo, bake or types)");
   try {
     return Run(cl);
   } catch (const seeker::PreferencesError& e) {

@@ -24,7 +24,8 @@ const ComponentType& LockItem::StaticType() {
                                         .Operation("Unlock", &LockItem::Unlock)
                                         .Operation("Lock", &LockItem::Lock)
                                         .Operation("Buy", &LockItem::Buy)
-                                        .Build();
+                                        .Raises("OnLockItemUnlock", LockItem::OnLockItemUnlock)
+          .Build();
   return type;
 }
 

@@ -78,6 +78,7 @@ const ComponentType& RewardedVideoController::StaticType() {
           .Operation("ShowShopLockDialog", &R::ShowShopLockDialog)
           .Operation("CloseShopLockDialog", &R::CloseShopLockDialog)
           .Operation("ShopLockDialogYes", &R::ShopLockDialogYes)
+          .Raises("OnRewardedVideoControllerLoad", R::OnRewardedVideoControllerLoad)
           .Build();
   return type;
 }

@@ -2,6 +2,7 @@
 
 #include "host/json_text.h"
 #include "host/level_parts.h"
+#include "host/value_conversion.h"
 
 namespace seeker {
 
@@ -66,15 +67,13 @@ LevelInfo LoadLevelText(Scene& scene, const ComponentRegistry& registry, IAssets
 
 Value ResolveReference(const Scene& scene, const ComponentRegistry& registry, std::string_view path,
                        std::string* error) {
-  std::vector<SceneObject*> roots = scene.Roots();
-  for (SceneObject* t : scene.TemplateRoots()) roots.push_back(t);
+  SceneValueScope scope(scene, registry, nullptr);
   std::string why;
   Value result;
-  RootScan lookup(roots);
   if (path.find(':') != std::string_view::npos) {
-    if (Component* c = FindComponent(lookup, registry, path, nullptr, why)) result = Value(c);
+    if (Component* c = FindComponentIn(scope, path, nullptr, why)) result = Value(c);
   } else {
-    if (SceneObject* o = FindObject(lookup, path, why)) result = Value(o);
+    if (SceneObject* o = scope.FindObject(path, why)) result = Value(o);
   }
   if (result.IsNull() && error) *error = why;
   return result;

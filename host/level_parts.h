@@ -15,6 +15,7 @@
 
 #include "host/level_loader.h"
 #include "host/level_references.h"
+#include "host/value_conversion.h"
 
 namespace seeker::level_detail {
 
@@ -87,7 +88,7 @@ inline bool ValidName(std::string_view name) {
 class LevelBuilder {
  public:
   LevelBuilder(Scene& scene, const ComponentRegistry& registry, IAssets* assets, std::string file)
-      : scene_(scene), registry_(registry), assets_(assets), file_(std::move(file)) {}
+      : scene_(scene), registry_(registry), assets_(assets), file_(std::move(file)), scope_(*this) {}
 
   // `duplicates`: the parser's notes of repeated keys, reported first.
   LevelInfo Build(const Json& doc, const std::vector<std::string>& duplicates, std::string defaultName);
@@ -114,10 +115,24 @@ class LevelBuilder {
 
   // A file value for a field or parameter of `type`; on failure appends what is wrong.
   bool Convert(const FieldType& type, const Json& j, Value& out, std::vector<std::string>& errors);
-  bool ConvertInt(const FieldType& type, const Json& j, Value& out, std::vector<std::string>& errors);
-  static std::string EnumList(const FieldType& type);
   bool ConvertBindings(const Json& j, Value& out, std::vector<std::string>& errors);
   bool ConvertBinding(const Json& j, ClickBinding& binding, std::string& error);
+
+  // References resolve among the objects this load creates.
+  class Scope : public ValueScope {
+   public:
+    explicit Scope(LevelBuilder& builder) : builder_(builder) {}
+    const ComponentRegistry& Registry() const override { return builder_.registry_; }
+    SceneObject* FindObject(std::string_view path, std::string& error) override {
+      return level_detail::FindObject(builder_.Index(), path, error);
+    }
+    Asset* FindAsset(std::string_view name) override {
+      return builder_.assets_ ? builder_.assets_->Find(name) : nullptr;
+    }
+
+   private:
+    LevelBuilder& builder_;
+  };
 
   ObjectIndex& Index() {
     if (!indexed_) {
@@ -126,7 +141,6 @@ class LevelBuilder {
     }
     return index_;
   }
-  static std::string Signature(const OperationInfo& op);
 
   Scene& scene_;
   const ComponentRegistry& registry_;
@@ -141,6 +155,7 @@ class LevelBuilder {
   std::vector<const FieldInfo*> written_, refused_;  // SetFields' lists
   std::vector<Pending> pending_;     // every component created, in file order
   std::vector<LevelProblem> problems_;
+  Scope scope_;
 };
 
 }  // namespace seeker::level_detail

@@ -137,40 +137,4 @@ inline Component* FirstLiveComponent(const SceneObject& object, const ComponentT
   return nullptr;
 }
 
-// "PATH:Type" or "PATH" (the first component of `want` on it, or the first at all
-// when `want` is null); the component found must be a `want`.
-template <class Lookup>
-Component* FindComponent(Lookup& lookup, const ComponentRegistry& registry, std::string_view reference,
-                         const ComponentType* want, std::string& error) {
-  std::size_t colon = reference.find(':');
-  std::string_view path = reference.substr(0, colon);
-  SceneObject* object = FindObject(lookup, path, error);
-  if (!object) return nullptr;
-  if (colon == std::string_view::npos) {
-    Component* c = FirstLiveComponent(*object, want);
-    if (!c) error = "no " + (want ? want->Name() : std::string("component")) + " on " + Quote(path);
-    return c;
-  }
-  std::string_view typeName = reference.substr(colon + 1);
-  if (typeName.empty()) {
-    error = "malformed reference " + Quote(reference);
-    return nullptr;
-  }
-  const ComponentType* type = registry.Find(typeName);
-  if (!type) {
-    error = "unknown component type " + Quote(typeName) + " in " + Quote(reference);
-    return nullptr;
-  }
-  Component* c = FirstLiveComponent(*object, type);
-  if (!c) {
-    error = "no " + type->Name() + " on " + Quote(path);
-    return nullptr;
-  }
-  if (want && !c->GetType().IsA(*want)) {
-    error = "wrong component type: " + Quote(reference) + " is a " + c->GetType().Name() + ", not a " + want->Name();
-    return nullptr;
-  }
-  return c;
-}
-
 }  // namespace seeker::level_detail

@@ -10,7 +10,6 @@
 #include "core/services/device_state.h"
 #include "core/services/preferences.h"
 #include "economy/rewarded_video_controller.h"
-#include "search/royal_select.h"
 
 namespace seeker {
 
@@ -103,17 +102,6 @@ const ComponentType& Game2d::StaticType() {
             if (buttons > 0 && buttons < 3)
               problems.push_back("buttonsUI: the three effects need three buttons, got " + std::to_string(buttons));
             if (g.maxValue <= 0) problems.push_back("maxValue: must be greater than 0");
-            // Every level the carousel can pass needs its own backgrounds.
-            for (Component* c : g.GetScene().AllComponents()) {
-              auto* select = dynamic_cast<RoyalSelect*>(c);
-              if (!select) continue;
-              std::size_t levels = select->items.size();
-              if (g.backgrounds.size() < levels || g.backgroundsInverse.size() < levels)
-                problems.push_back("backgrounds: has " + std::to_string(g.backgrounds.size()) +
-                                   " entries and backgroundsInverse " + std::to_string(g.backgroundsInverse.size()) +
-                                   ", but " + select->Owner().Path() + ":RoyalSelect shows " +
-                                   std::to_string(levels) + " levels");
-            }
           })
           .Operation("LoadLevel", &Game2d::LoadLevel)
           .Operation("LoadLevel0", &Game2d::LoadLevel0)

@@ -26,6 +26,19 @@ const ComponentType& RoyalSelect::StaticType() {
                                                                                            s.levelIndex) >= s.items.size()))
                                             problems.push_back("levelIndex: " + std::to_string(s.levelIndex) +
                                                                " is not a level of items");
+                                          // Every level the carousel can pass needs the scanner's backgrounds.
+                                          const std::size_t levels = s.items.size();
+                                          for (Component* c : s.GetScene().AllComponents()) {
+                                            auto* g = dynamic_cast<Game2d*>(c);
+                                            if (!g) continue;
+                                            if (g->backgrounds.size() < levels || g->backgroundsInverse.size() < levels)
+                                              problems.push_back("items: " + std::to_string(levels) + " levels, but " +
+                                                                 g->Owner().Path() + ":Game2d has " +
+                                                                 std::to_string(g->backgrounds.size()) +
+                                                                 " backgrounds and " +
+                                                                 std::to_string(g->backgroundsInverse.size()) +
+                                                                 " backgroundsInverse");
+                                          }
                                         })
                                         .Operation("SwitchLeft", &RoyalSelect::SwitchLeft)
                                         .Operation("SwitchRight", &RoyalSelect::SwitchRight)

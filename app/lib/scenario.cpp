@@ -210,6 +210,7 @@ std::vector<LogLine>& ScenarioContext::LogWindow() {
   return state_.logWindow;
 }
 std::map<std::string, Value>& ScenarioContext::Kept() { return state_.kept; }
+std::map<std::string, std::shared_ptr<std::int64_t>>& ScenarioContext::Raised() { return state_.raised; }
 
 void RegisterScenarioCommand(std::string name, std::string usage, ScenarioHandler handler) {
   EnsureCommands();

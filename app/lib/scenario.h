@@ -114,6 +114,8 @@ class ScenarioContext {
   std::vector<LogLine>& LogWindow();
   /// Values the script kept (`keep NAME ...`) to compare later ones with, by name.
   std::map<std::string, Value>& Kept();
+  /// Raises of the events a `record` line listens to, by "Type.Event".
+  std::map<std::string, std::shared_ptr<std::int64_t>>& Raised();
 
   // Reading arguments; each throws ScenarioError naming the bad argument.
   /// A JSON value: number, true/false, null, "string", [array].
@@ -132,6 +134,8 @@ class ScenarioContext {
   /// components, asset names to assets, number arrays to vectors, names to enumeration values.
   /// Returns nothing and says why when it does not fit.
   std::optional<Value> Convert(const FieldType& type, const Value& parsed, std::string* why);
+  /// A number that a float holds (finite, within the float range); throws ScenarioError.
+  float ParseFloat(std::string_view arg) const;
 
  private:
   State& state_;

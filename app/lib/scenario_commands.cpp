@@ -3,17 +3,25 @@
 #include <filesystem>
 
 #include "app/lib/registry.h"
+#include "core/kernel/callback.h"
 #include "core/components/ui.h"
 #include "core/services/device_state.h"
 #include "host/level_loader.h"
 #include "host/preferences.h"
 #include "host/replay.h"
+#include "host/value_conversion.h"
 
 namespace seeker {
 
 using namespace scenario_detail;
 
 namespace {
+
+// A reference that does not resolve in a scene with no level says so.
+std::string NotFoundIn(ScenarioContext& ctx, std::string message) {
+  if (ctx.GetWorld().LevelFile().empty()) message += " (no level is loaded)";
+  return message;
+}
 
 // The members a command reads or writes: OBJECT:Type.field, OBJECT.field when one component
 // has it, and the object's and component's switches.
@@ -258,69 +266,17 @@ void scenario_detail::RegisterBuiltinCommands() {
   });
 
   AddCommand("call", "OBJECT[:Component] Operation [ARG...]", [](ScenarioContext& ctx, ScenarioArgs args) {
-    const std::string target(args[0]);
-    const std::string& opName = args[1];
-    Component* component = nullptr;
-    if (target.find(':') != std::string::npos) {
-      component = &ctx.FindComponent(target);
-      if (component->GetType().OperationsNamed(opName).empty()) {
-        std::string ops;
-        for (const OperationInfo& o : component->GetType().Operations())
-          if (ops.find(o.name) == std::string::npos) ops += (ops.empty() ? "" : ", ") + o.name;
-        throw ScenarioError(ComponentName(*component) + " has no operation \"" + opName +
-                            "\" (operations: " + (ops.empty() ? "none" : ops) + ")");
-      }
-    } else {
-      SceneObject& object = ctx.FindObject(target);
-      std::vector<Component*> having;
-      for (const auto& c : object.Components())
-        if (c->IsAlive() && !c->GetType().OperationsNamed(opName).empty()) having.push_back(c.get());
-      if (having.empty())
-        throw ScenarioError("no component of " + object.Path() + " has an operation \"" + opName + "\"");
-      if (having.size() > 1) {
-        std::string names;
-        for (Component* c : having) names += (names.empty() ? "" : ", ") + ComponentName(*c);
-        throw ScenarioError("several components of " + object.Path() + " have an operation \"" + opName +
-                            "\": " + names + "; name one as OBJECT:Type");
-      }
-      component = having.front();
-    }
-
-    std::vector<Value> parsed;
-    for (std::size_t i = 2; i < args.size(); ++i) parsed.push_back(ctx.ParseValue(args[i]));
-    std::string reasons;
-    for (const OperationInfo* op : component->GetType().OperationsNamed(opName)) {
-      std::string signature = op->name + "(";
-      for (std::size_t i = 0; i < op->parameters.size(); ++i)
-        signature += (i ? ", " : "") + TypeNameOf(*op->parameters[i]);
-      signature += ")";
-      if (op->parameters.size() != parsed.size()) {
-        reasons += "; " + signature + " takes " + std::to_string(op->parameters.size()) + " argument(s)";
-        continue;
-      }
-      std::vector<Value> arguments;
-      std::string why;
-      for (std::size_t i = 0; i < parsed.size(); ++i) {
-        auto v = ctx.Convert(*op->parameters[i], parsed[i], &why);
-        if (!v) {
-          why = "argument " + std::to_string(i + 1) + ": " + why;
-          break;
-        }
-        arguments.push_back(std::move(*v));
-      }
-      if (arguments.size() != parsed.size()) {
-        reasons += "; " + signature + " " + why;
-        continue;
-      }
-      Value result;
-      std::string error;
-      if (!InvokeOperation(*component, *op, arguments, &result, &error)) throw ScenarioError(error);
-      if (!result.IsNull())
-        ctx.Print({{"call", Value(ComponentName(*component) + "." + opName)}, {"result", result}});
-      return;
-    }
-    throw ScenarioError("no overload of " + ComponentName(*component) + "." + opName +
-                        " accepts these arguments" + reasons);
+    std::vector<Value> written;
+    for (std::size_t i = 2; i < args.size(); ++i) written.push_back(ctx.ParseValue(args[i]));
+    SceneValueScope scope(ctx.GetScene(), ctx.Registry(), ctx.GetWorld().GetHost().Find<IAssets>());
+    std::string error;
+    std::optional<ResolvedCall> call = ResolveCall(args[0], args[1], written, scope, error);
+    if (!call) throw ScenarioError(NotFoundIn(ctx, error));
+    Value result;
+    if (!InvokeOperation(*call->target, *call->operation, call->arguments, &result, &error))
+      throw ScenarioError(error);
+    if (!result.IsNull())
+      ctx.Print({{"call", Value(ComponentName(*call->target) + "." + args[1])}, {"result", result}});
   });
 
   AddCommand("click", "OBJECT", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -397,6 +353,36 @@ void scenario_detail::RegisterBuiltinCommands() {
     const Value expected = ctx.ParseValue(args[1]);
     const Value found = info->get();
     ctx.Expect(ScenarioValuesMatch(expected, found, info->type), args[0], expected, found, info->type);
+  });
+
+  // Type.Event: an event the component type raises.
+  auto typeEvent = [](ScenarioContext& ctx, std::string_view text) {
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+      throw ScenarioError("expected Type.Event, got " + std::string(text));
+    const ComponentType* type = ctx.Registry().Find(text.substr(0, dot));
+    if (!type) throw ScenarioError("no component type \"" + std::string(text.substr(0, dot)) + "\"");
+    const EventInfo* info = type->FindEvent(text.substr(dot + 1));
+    if (!info) {
+      std::string names;
+      for (const EventInfo& e : type->Events()) names += (names.empty() ? "" : ", ") + e.name;
+      throw ScenarioError(type->Name() + " raises no event \"" + std::string(text.substr(dot + 1)) +
+                          "\" (events: " + (names.empty() ? "none" : names) + ")");
+    }
+    return info;
+  };
+  AddCommand("record-event", "Type.Event", [typeEvent](ScenarioContext& ctx, ScenarioArgs args) {
+    const EventInfo* info = typeEvent(ctx, args[0]);
+    auto count = std::make_shared<std::int64_t>(0);
+    ctx.Raised()[args[0]] = count;
+    info->event->Subscribe(Callback::FromFunction([count] { ++*count; }));
+    ctx.Print({{"record-event", Value(args[0])}});
+  });
+  AddCommand("expect-raised", "Type.Event N", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const auto it = ctx.Raised().find(args[0]);
+    if (it == ctx.Raised().end()) throw ScenarioError("no record-event line listens to " + Echo(args[0]));
+    const std::int64_t want = ctx.ParseInt(args[1], 0, 1'000'000'000);
+    ctx.Expect(*it->second == want, "raised " + args[0], Value(want), Value(*it->second));
   });
 
   AddCommand("expect-between", "OBJECT[:Component].member MIN MAX", [](ScenarioContext& ctx, ScenarioArgs args) {
@@ -555,7 +541,7 @@ void scenario_detail::RegisterBuiltinCommands() {
   });
 
   AddCommand("set-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {
-    ctx.GetScene().GetTime().timeScale = static_cast<float>(ctx.ParseNumber(args[0]));
+    ctx.GetScene().GetTime().timeScale = ctx.ParseFloat(args[0]);
   });
 
   AddCommand("expect-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {

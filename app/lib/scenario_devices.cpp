@@ -67,7 +67,7 @@ void RegisterDevicesScenarioCommands() {
     ctx.GetWorld().Gyroscope().SetAttitude(ParseQuaternion(ctx, args[0]));
   });
   RegisterScenarioCommand("gyro-turn", "AXIS DEGREES_PER_SECOND", [](ScenarioContext& ctx, ScenarioArgs args) {
-    ctx.GetWorld().Gyroscope().SetTurn(ParseVector(ctx, args[0]), static_cast<float>(ctx.ParseNumber(args[1])));
+    ctx.GetWorld().Gyroscope().SetTurn(ParseVector(ctx, args[0]), ctx.ParseFloat(args[1]));
   });
   RegisterScenarioCommand("gyro-state", "", [](ScenarioContext& ctx, ScenarioArgs) {
     ScriptedGyroscope& g = ctx.GetWorld().Gyroscope();

@@ -74,7 +74,6 @@ double Tidy(double d);
 std::string ComponentName(const Component& c);
 Json ToJson(const Value& v, const FieldType* type = nullptr);
 std::string Dump(const Json& j);
-Value FromJson(const Json& j);
 std::optional<double> AsNumber(const Value& v);
 
 }  // namespace scenario_detail
@@ -99,6 +98,8 @@ struct ScenarioContext::State {
   std::vector<std::function<void(World&)>> atEnd;
   // Values kept by `keep`, by the name the script gave them.
   std::map<std::string, Value> kept;
+  // Raises counted by `record`, by "Type.Event".
+  std::map<std::string, std::shared_ptr<std::int64_t>> raised;
 
   Json LineJson() const { return Json{{"line", line}}; }
   // Flushed line by line: what ran is on record even if the process then dies.

@@ -7,6 +7,7 @@
 
 #include "host/json_text.h"
 #include "host/level_loader.h"
+#include "host/value_conversion.h"
 
 namespace seeker {
 
@@ -73,28 +74,6 @@ Json ToJson(const Value& v, const FieldType* type) {
 }
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-Value FromJson(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return Value();
-    case Json::value_t::boolean: return Value(j.get<bool>());
-    case Json::value_t::number_integer: return Value(j.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-      const auto u = j.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return Value(static_cast<double>(u));
-      return Value(static_cast<std::int64_t>(u));
-    }
-    case Json::value_t::number_float: return Value(j.get<double>());
-    case Json::value_t::string: return Value(j.get<std::string>());
-    case Json::value_t::array: {
-      ValueList list;
-      for (const Json& e : j) list.push_back(FromJson(e));
-      return Value(std::move(list));
-    }
-    default: throw ScenarioError("JSON objects are not scenario values");
-  }
-}
 
 std::optional<double> AsNumber(const Value& v) {
   if (auto* i = v.As<std::int64_t>()) return static_cast<double>(*i);
@@ -185,21 +164,16 @@ bool ScenarioValuesMatch(const Value& expected, const Value& found, const FieldT
 }
 
 Value ScenarioContext::ParseValue(std::string_view arg) const {
-  // Checked first: the parser would throw its own error for a huge number, and values nested
-  // without bound would exhaust the stack when converted.
-  if (std::optional<JsonTextProblem> bad = CheckJsonText(arg)) {
-    const std::size_t column = state_.ColumnOf(arg);
-    throw ScenarioError("not a JSON value" +
-                        (column ? " at column " + std::to_string(column + bad->column - 1) : std::string()) + ": " +
-                        bad->message);
+  std::string why;
+  std::size_t column = 0;
+  std::optional<Value> v = ParseWrittenText(arg, why, column);
+  if (v) return std::move(*v);
+  if (column) {
+    const std::size_t at = state_.ColumnOf(arg);
+    throw ScenarioError("not a JSON value" + (at ? " at column " + std::to_string(at + column - 1) : std::string()) +
+                        ": " + why);
   }
-  Json j;
-  try {
-    j = Json::parse(arg);
-  } catch (const Json::exception&) {
-    throw ScenarioError("not a JSON value: " + Echo(arg) + " (write strings in double quotes)");
-  }
-  return FromJson(j);
+  throw ScenarioError("not a JSON value: " + Echo(arg) + " (write strings in double quotes)");
 }
 
 std::string ScenarioContext::ParseText(std::string_view arg) const {
@@ -225,93 +199,20 @@ double ScenarioContext::ParseNumber(std::string_view arg) const {
 }
 
 std::optional<Value> ScenarioContext::Convert(const FieldType& type, const Value& parsed, std::string* why) {
-  auto fail = [&](std::string reason) -> std::optional<Value> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  const std::string* text = parsed.As<std::string>();
-  const std::string want = TypeNameOf(type);
-  switch (type.kind) {
-    case ValueKind::Int:
-      if (text && !type.enumNames.empty()) {
-        for (const EnumName& e : type.enumNames)
-          if (e.name == *text) return Value(e.value);
-        std::string names;
-        for (const EnumName& e : type.enumNames) names += (names.empty() ? "" : ", ") + std::string(e.name);
-        return fail("\"" + *text + "\" is not a " + want + " (" + names + ")");
-      }
-      break;
-    case ValueKind::Vector2:
-    case ValueKind::Vector3:
-    case ValueKind::Quaternion: {
-      const std::size_t n = type.kind == ValueKind::Vector2 ? 2 : type.kind == ValueKind::Vector3 ? 3 : 4;
-      auto* list = parsed.As<ValueList>();
-      float c[4] = {};
-      bool fits = list && list->size() == n;
-      for (std::size_t i = 0; fits && i < n; ++i) {
-        auto x = AsNumber((*list)[i]);
-        fits = x.has_value();
-        if (fits) c[i] = static_cast<float>(*x);
-      }
-      if (!fits)
-        return fail("expected " + want + " as an array of " + std::to_string(n) + " numbers, got " +
-                    Dump(ToJson(parsed)));
-      if (n == 2) return Value(Vector2{c[0], c[1]});
-      if (n == 3) return Value(Vector3{c[0], c[1], c[2]});
-      return Value(Quaternion{c[0], c[1], c[2], c[3]});
-    }
-    case ValueKind::Object:
-      if (text) {
-        std::string error;
-        Value v = ResolveReference(GetScene(), Registry(), *text, &error);
-        if (auto* o = v.As<SceneObject*>(); o && *o) return v;
-        return fail(error.empty() ? "no object \"" + *text + "\"" : error);
-      }
-      break;
-    case ValueKind::Component:
-      if (text) {
-        std::string error;
-        Value v = ResolveReference(GetScene(), Registry(), *text, &error);
-        const ComponentType* required = type.component ? type.component() : nullptr;
-        if (auto* o = v.As<SceneObject*>(); o && *o) {
-          if (!required) return fail("write \"" + *text + ":Type\" for a component");
-          if (Component* c = ComponentOfType(**o, *required)) return Value(c);
-          return fail("\"" + *text + "\" has no " + want);
-        }
-        if (auto* c = v.As<Component*>(); c && *c) {
-          if (required && !(*c)->GetType().IsA(*required)) return fail("\"" + *text + "\" is not a " + want);
-          return v;
-        }
-        return fail(error.empty() ? "no component \"" + *text + "\"" : error);
-      }
-      break;
-    case ValueKind::Asset:
-      if (text) {
-        IAssets* assets = GetWorld().GetHost().Find<IAssets>();
-        Asset* a = assets ? assets->Find(*text) : nullptr;
-        if (!a) return fail("no asset \"" + *text + "\" (write Folder/Name)");
-        if (!type.assetType.empty() && !a->IsA(type.assetType))
-          return fail("\"" + *text + "\" is not a " + want);
-        return Value(a);
-      }
-      break;
-    case ValueKind::List:
-      if (auto* list = parsed.As<ValueList>(); list && type.element) {
-        ValueList out;
-        for (std::size_t i = 0; i < list->size(); ++i) {
-          std::string reason;
-          auto e = Convert(*type.element, (*list)[i], &reason);
-          if (!e) return fail("entry " + std::to_string(i) + ": " + reason);
-          out.push_back(std::move(*e));
-        }
-        return Value(std::move(out));
-      }
-      break;
-    case ValueKind::Bindings: return fail("click bindings cannot be written by a scenario");
-    default: break;
+  SceneValueScope scope(GetScene(), Registry(), GetWorld().GetHost().Find<IAssets>());
+  std::vector<std::string> errors;
+  std::optional<Value> v = ConvertWritten(type, parsed, scope, errors);
+  if (!v && why) {
+    why->clear();
+    for (const std::string& e : errors) *why += (why->empty() ? "" : "; ") + e;
   }
-  if (!Accepts(type, parsed)) return fail("expected " + want + ", got " + Dump(ToJson(parsed)));
-  return parsed;
+  return v;
+}
+
+float ScenarioContext::ParseFloat(std::string_view arg) const {
+  const double d = ParseNumber(arg);
+  if (std::string why; !FitsFloat(d, why)) throw ScenarioError(why);
+  return static_cast<float>(d);
 }
 
 }  // namespace seeker

@@ -206,7 +206,7 @@ void RegisterWindowScenarioCommands() {
   });
 
   RegisterScenarioCommand("expect-move", "X Y", [](ScenarioContext& ctx, ScenarioArgs args) {
-    const Vector2 want{static_cast<float>(ctx.ParseNumber(args[0])), static_cast<float>(ctx.ParseNumber(args[1]))};
+    const Vector2 want{ctx.ParseFloat(args[0]), ctx.ParseFloat(args[1])};
     const Vector2 found = ctx.GetWorld().Input().move;
     const bool close = std::fabs(found.x - want.x) <= 1e-3f && std::fabs(found.y - want.y) <= 1e-3f;
     ctx.Expect(close, "move", Value(want), Value(found));

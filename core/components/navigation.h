@@ -28,7 +28,6 @@ class NavMeshAgent : public Component {
   NavMeshPathStatus PathStatus() const { return path_.status; }
   std::span<const Vector3> Corners() const { return path_.corners; }
   bool PathPending() const { return pending_; }
-  Vector3 Destination() const { return destination_; }
 
   /// Run by the host: plans the path now.
   void PlanNow(INavigation& navigation);

@@ -216,6 +216,13 @@ const StaticInfo* ComponentType::FindStatic(std::string_view name) const {
   return nullptr;
 }
 
+const EventInfo* ComponentType::FindEvent(std::string_view name) const {
+  for (const ComponentType* t = this; t; t = t->base_)
+    for (const auto& e : t->events_)
+      if (e.name == name) return &e;
+  return nullptr;
+}
+
 const FieldInfo* ComponentType::FindField(std::string_view name) const {
   for (const auto& f : fields_)
     if (f.name == name) return &f;

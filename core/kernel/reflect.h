@@ -12,12 +12,14 @@
 //     return type;
 //   }
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -349,6 +351,13 @@ struct StaticInfo {
   std::function<Value()> get;
 };
 
+class Event;
+/// An event the class raises (static, of the class): others may subscribe to it.
+struct EventInfo {
+  std::string name;
+  Event* event = nullptr;
+};
+
 class ComponentType {
  public:
   const std::string& Name() const { return name_; }
@@ -369,6 +378,8 @@ class ComponentType {
   }
   std::span<const OperationInfo> Operations() const { return operations_; }
   std::span<const StaticInfo> Statics() const { return statics_; }
+  std::span<const EventInfo> Events() const { return events_; }
+  const EventInfo* FindEvent(std::string_view name) const;
   const StaticInfo* FindStatic(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const;
   /// The first operation of that name (operations may be overloaded by parameter types).
@@ -400,6 +411,7 @@ class ComponentType {
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
   std::vector<StaticInfo> statics_;
+  std::vector<EventInfo> events_;
   std::function<void(const Component&, std::vector<std::string>&)> validate_;
 };
 
@@ -468,6 +480,11 @@ class ComponentType::Builder {
     type_.statics_.push_back(std::move(info));
     return *this;
   }
+  /// An event of the class that others subscribe to.
+  Builder& Raises(std::string name, Event& event) {
+    type_.events_.push_back({std::move(name), &event});
+    return *this;
+  }
   /// A field read and written through functions (widget properties with clamping, say).
   template <class V>
   Builder& Property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {
@@ -507,12 +524,16 @@ class ComponentType::Builder {
     };
     return *this;
   }
-  /// Marks the fields of these names (added before) as required references.
+  /// Marks the fields of these names (added before) as required references. A name that
+  /// is no field of the type is a mistake in the table, caught when the type is built.
   template <class... Names>
   Builder& Required(Names... names) {
-    for (std::string_view n : {std::string_view(names)...})
-      for (auto& f : type_.fields_)
-        if (f.name == n) f.required = true;
+    for (std::string_view n : {std::string_view(names)...}) {
+      auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
+      if (f == type_.fields_.end())
+        throw std::logic_error(type_.name_ + ".Required(\"" + std::string(n) + "\"): no field of that name");
+      f->required = true;
+    }
     return *this;
   }
   Builder& Validate(std::function<void(const T&, std::vector<std::string>&)> check) {

@@ -13,20 +13,14 @@
 
 namespace seeker {
 
-/// The progress of an asynchronous level load.
+/// An asynchronous level load, done once the new level replaced the old (or was refused).
 class LoadOperation {
  public:
   bool IsDone() const { return done_; }
-  float Progress() const { return progress_; }
-  void SetProgress(float p) { progress_ = p; }
-  void Finish() {
-    progress_ = 1;
-    done_ = true;
-  }
+  void Finish() { done_ = true; }
 
  private:
   bool done_ = false;
-  float progress_ = 0;
 };
 
 /// Resume after this many seconds of real time (unaffected by the time scale).

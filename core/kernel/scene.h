@@ -74,7 +74,6 @@ class Transform {
   /// Turns so that the forward (+z) axis points at `target`'s position.
   void LookAt(const Transform& target, Vector3 worldUp = Vector3::Up());
   void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::Up());
-  void Rotate(Vector3 eulerDegrees);
 
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
@@ -336,7 +335,6 @@ class Scene {
   void RegisterComponent(Component& component);
   /// Puts a component into the lists that its type's steps need.
   void ListComponent(Component& component);
-  void RunCreation(Component& component);
   void RefreshEnabled(Component& component);
   void Disable(Component& component);
   void StartRoutineEntry(Component& host, std::string_view name, Routine routine, Component* methodOwner);

@@ -59,9 +59,4 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
-void Transform::Rotate(Vector3 eulerDegrees) {
-  localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z)).Normalized();
-  Touch();
-}
-
 }  // namespace seeker

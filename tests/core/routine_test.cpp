@@ -156,9 +156,7 @@ TEST_F(Routines, WaitLevelLoadResumesOnceTheLoadFinishes) {
   Runner& r = Make("R");
   auto load = std::make_shared<LoadOperation>();
   r.StartRoutine(r.AwaitLoad(load));
-  Step(3);
-  load->SetProgress(0.9f);
-  Step();
+  Step(4);
   EXPECT_EQ(CountOf("R.Loaded"), 0);
   load->Finish();
   Step(3);

@@ -319,7 +319,8 @@ TEST_F(LevelLoader, ReportsEveryProblemAtOnceAndLeavesNothingBehind) {
                   ProblemIs("Strict", "Everything", "maximum", "must not be below minimum"),
                   ProblemIs("Holes", "Everything", "objects", "entry 1 is null"),
                   ProblemIs("Play", "Button", "onClick", "binding 0: unknown operation \"Jump\" on Probe"),
-                  ProblemIs("Play", "Button", "onClick", "binding 1: arguments [\"lots\"] do not fit Probe.Score(int)")));
+                  ProblemIs("Play", "Button", "onClick", "binding 1: no overload of Ok:Probe.Score accepts these arguments: Probe.Score(int) argument 1: "
+                            "expected an integer, found the string \"lots\"")));
   for (const auto& p : problems) EXPECT_EQ(p.file, kFile);
   for (const auto& p : problems) {
     if (p.field == "count") {
@@ -383,6 +384,10 @@ TEST_F(LevelLoader, FieldValuesMustFitTheFieldsType) {
       {"count", "\"4\"", nullptr, "expected an integer, found the string \"4\""},
       {"speed", "3", "3", nullptr},
       {"speed", "1e300", nullptr, "out of range for a float"},
+      {"speed", "1e39", nullptr, "1e+39 is out of range for a float (largest 3.4028235e+38)"},
+      {"speed", "-3.4028235e38", "-3.40282347e+38", nullptr},
+      {"speed", "3.4028236e38", nullptr, "out of range for a float"},
+      {"size", "[1, 1e39]", nullptr, "entry 1: 1e+39 is out of range for a float"},
       {"flag", "1", nullptr, "expected true or false, found the number 1"},
       {"text", "null", nullptr, "expected a string, found null"},
       {"size", "[1, 2, 3]", nullptr, "expected [x, y], found an array of 3"},
