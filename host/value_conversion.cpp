@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/kernel/format.h"
 #include "host/json_text.h"
 #include "host/json_value.h"
 #include "host/level_references.h"
@@ -29,11 +30,7 @@ std::string Shorten(std::string s) {
 }
 
 // The shortest text that reads back as `d`.
-std::string NumberText(double d) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
+std::string NumberText(double d) { return ShortestText(d); }
 
 std::string ExpectedFound(std::string_view expected, const Value& written) {
   return "expected " + std::string(expected) + ", found " + DescribeWritten(written);
@@ -195,10 +192,8 @@ bool FitsFloat(double d, std::string& why) {
   // finite float, so the largest float as printed ("3.4028235e+38") is still accepted.
   constexpr double kBeyondFloat = 0x1.ffffffp+127;
   if (std::fabs(d) < kBeyondFloat) return true;
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, FLT_MAX);
   why = (std::isnan(d) ? std::string("NaN") : NumberText(d)) + " is out of range for a float (largest " +
-        std::string(buf, r.ptr) + ")";
+        ShortestText(FLT_MAX) + ")";
   return false;
 }
 

@@ -16,4 +16,10 @@ void FormatMinutesSeconds(std::string& out, int minutes, int seconds);
 /// The same, as a new string.
 std::string MinutesSeconds(int minutes, int seconds);
 
+/// The shortest text that reads back as `value` (the fewest significant digits, then the
+/// shorter of the fixed and the scientific form, fixed when they tie: "100", "1e+20",
+/// "0.001", "3.4028235e+38" for the largest float). The same text on every platform.
+std::string ShortestText(double value);
+std::string ShortestText(float value);
+
 }  // namespace seeker

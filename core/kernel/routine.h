@@ -3,8 +3,9 @@
 // component that returns Routine and co_awaits one of the waits below; it is
 // hosted by a component (Component::StartRoutine) and ends with that component.
 //
-// As the C++ Core Guidelines ask (CP.51, CP.53): never write a routine as a
-// capturing lambda, and take its parameters by value.
+// Never write a routine as a capturing lambda, and take its parameters by value:
+// the coroutine's frame outlives the lambda object and the caller's arguments once
+// it first suspends, so captures and references would dangle.
 
 #include <coroutine>
 #include <cstddef>

@@ -206,7 +206,7 @@ void Scene::Frame(float unscaledDeltaTime) {
   time_.realtime += unscaledDeltaTime;
   ++time_.frameCount;
 
-  // Only the components that exist now take part in steps 2 and 3: the lists are
+  // Only the components that exist now take part in steps 1 and 2: the lists are
   // walked by index up to these counts, and entries are only appended meanwhile.
   const std::size_t frameCount = frameSteps_.size();
   ++walkingLists_;

@@ -2,13 +2,13 @@
 // Scene objects, their transforms and components, and the scene that drives
 // their lifecycle frame by frame.
 //
-// One frame (Scene::Frame):
-//   1. creation and enabled steps of components that are new since the last frame
-//   2. before-first-frame steps of components that are enabled and have not had one
-//   3. the per-frame step of every enabled component on an active object
-//   4. resumable routines and delayed calls that are due
-//   5. destructions requested during the frame
-// Steps 2 and 3 run over the components that existed when the frame began, so
+// A component's creation and enabled steps run when it is added (or, in a level
+// load's batch, when the batch ends), never inside a frame. One frame (Scene::Frame):
+//   1. before-first-frame steps of components that are enabled and have not had one
+//   2. the per-frame step of every enabled component on an active object
+//   3. resumable routines and delayed calls that are due
+//   4. destructions requested during the frame
+// Steps 1 and 2 run over the components that existed when the frame began, so
 // adding or removing components mid-frame never breaks the loop. Components whose
 // type has no before-first-frame or per-frame step are not visited at all.
 

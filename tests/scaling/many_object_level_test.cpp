@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "core/components/physics.h"
@@ -46,10 +46,18 @@ std::string LevelOf(int count, const std::string& component = R"({"type": "TextL
   return text + "]}";
 }
 
-// Seconds to load `text` into a fresh scene (with a collision world), step the world
+// The process's CPU seconds so far: what the work costs, however busy the machine is
+// with other programs (wall time made this test fail when the machine was loaded).
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds to load `text` into a fresh scene (with a collision world), step the world
 // once and tear the scene down.
 double LoadAndTearDown(const std::string& text) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   {
     Host host;
     PhysicsWorld physics;
@@ -58,7 +66,7 @@ double LoadAndTearDown(const std::string& text) {
     LoadLevelText(scene, Registry(), nullptr, text, "large.json");
     physics.Step(scene);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return CpuSeconds() - start;
 }
 
 // Seconds for the large level against the small one, the small one at its best of three;
