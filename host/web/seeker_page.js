@@ -24,6 +24,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // The heap allocations of the last frames (input, game logic, drawing).
   seeker.allocations = new Float64Array(600);
   seeker.paused = false;
+  // Moments of the start (ms since the navigation began), for the page's own measurements.
+  seeker.marks = {};
+  seeker.mark = function (name) {
+    seeker.marks[name] = performance.now();
+  };
+  // A game that cannot start says why where the player looks.
+  seeker.startFailed = function (why) {
+    const status = typeof document !== 'undefined' && document.getElementById('status');
+    if (!status) return;
+    status.textContent = why;
+    status.style.display = '';
+  };
   seeker.frameShown = function (logicMs, allocations) {
     if (seeker.firstFrameMs === null) seeker.firstFrameMs = performance.now();
     seeker.logicMs[seeker.frames % seeker.logicMs.length] = logicMs;
@@ -276,6 +288,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     addRunDependency('seeker-saves');
     FS.syncfs(true, function (err) {
       if (err) console.warn('Saves: IndexedDB does not load (' + err + '); playing without earlier saves');
+      seeker.mark('saves');
       removeRunDependency('seeker-saves');
     });
     addRunDependency('seeker-devices');
@@ -290,6 +303,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     ])
       .catch(function () {})
       .then(function () {
+        seeker.mark('devices');
         removeRunDependency('seeker-devices');
       });
   });

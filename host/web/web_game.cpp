@@ -34,6 +34,8 @@
 EM_JS(void, seeker_frame_shown, (double logicMs, double allocations), {
   Module.seeker.frameShown(logicMs, allocations);
 });
+EM_JS(void, seeker_mark, (const char* name), { Module.seeker.mark(UTF8ToString(name)); });
+EM_JS(void, seeker_start_failed, (const char* why), { Module.seeker.startFailed(UTF8ToString(why)); });
 EM_JS(void, seeker_page_paused, (int paused), { Module.seeker.pagePaused(!!paused); });
 // clang-format on
 
@@ -68,6 +70,7 @@ struct WebGame {
   std::unique_ptr<SyncedPreferences> preferences;
   double lastMs = 0;
   bool restart = true;  // the next frame is the first after a start or a pause: no time passed
+  std::string started;  // the start's log line, written after the first frame
 };
 
 // The page owns the game from the first frame on; it lives until the page goes.
@@ -93,6 +96,12 @@ void Frame(void*) {
   g.camera.Advance();
   g.window->Step(*g.world, dt);
   seeker_frame_shown(g.window->Timings().logicMs, static_cast<double>(heapAllocations - allocationsBefore));
+  if (!g.started.empty()) {
+    // Once the first frame is on the screen: the browser's zone rules take a while to load.
+    Log::Info(g.started + " (zone " + BrowserZoneName() + ")");
+    g.started.clear();
+    g.started.shrink_to_fit();
+  }
 }
 
 EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
@@ -106,9 +115,17 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
   return EM_FALSE;
 }
 
+// Said on the log and on the page, where a player sees it in place of the game.
+int CannotStart(const std::string& why) {
+  Log::Error(why);
+  seeker_start_failed(why.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options) {
+  seeker_mark("main");
   auto g = std::make_unique<WebGame>();
   desktop::DesktopOptions windowOptions;
   // The page's frames pace the game; the canvas's size is the page's (SDL follows it).
@@ -116,9 +133,9 @@ int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options)
   std::string error;
   g->window = desktop::DesktopFrontEnd::Open(windowOptions, error);
   if (!g->window) {
-    Log::Error("The game does not start: " + error);
-    return 1;
+    return CannotStart("The game does not start: " + error);
   }
+  seeker_mark("window");
   // The phone's own gyroscope turns the view; the desktop's virtual phone has no place here.
   g->window->SetGyroscopeSink(nullptr);
   WorldOptions worldOptions;
@@ -131,9 +148,9 @@ int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options)
   try {
     g->world = std::make_unique<World>(registry, worldOptions);
   } catch (const std::exception& e) {
-    Log::Error(std::string("The saves do not open: ") + e.what());
-    return 1;
+    return CannotStart(std::string("The saves do not open: ") + e.what());
   }
+  seeker_mark("world");
   g->preferences = std::make_unique<SyncedPreferences>(g->world->Preferences());
   Host& host = g->world->GetHost();
   host.Provide<IPreferences>(g->preferences.get());
@@ -145,10 +162,10 @@ int RunWebGame(const ComponentRegistry& registry, const WebGameOptions& options)
   try {
     g->world->LoadLevel(level);
   } catch (const std::exception& e) {
-    Log::Error(std::string("The level does not load: ") + e.what());
-    return 1;
+    return CannotStart(std::string("The level does not load: ") + e.what());
   }
-  Log::Info("Browser: playing " + level.filename().string() + " (zone " + BrowserZoneName() + ")");
+  seeker_mark("level");
+  g->started = "Browser: playing " + level.filename().string();
   game = g.release();
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
   // Paced by the page's animation frames; never returns.
