@@ -30,12 +30,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     seeker.marks[name] = performance.now();
   };
   // A game that cannot start says why where the player looks.
-  seeker.startFailed = function (why) {
+  seeker.say = function (text) {
     const status = typeof document !== 'undefined' && document.getElementById('status');
     if (!status) return;
-    status.textContent = why;
+    status.textContent = text;
     status.style.display = '';
   };
+  seeker.startFailed = seeker.say;
   seeker.frameShown = function (logicMs, allocations) {
     if (seeker.firstFrameMs === null) seeker.firstFrameMs = performance.now();
     seeker.logicMs[seeker.frames % seeker.logicMs.length] = logicMs;
@@ -281,6 +282,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // camera choices are made before its first frame. A browser that never answers about
   // orientation has none (it is asked no longer than this).
   const kOrientationWaitMs = 250;
+  // A reload's new page may ask before the old one has let go: it is not told about
+  // another tab unless the wait lasts longer than this.
+  const kOtherTabWaitMs = 1000;
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(function () {
     FS.mkdir('/saves');
@@ -291,6 +295,28 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       seeker.mark('saves');
       removeRunDependency('seeker-saves');
     });
+    // One copy of the game per store, as on the desktop: the page's copy of the saves is
+    // written back whole, so a second tab playing at the same time would undo the first's
+    // progress. A second tab waits, saying so, until the first goes.
+    if (typeof navigator !== 'undefined' && navigator.locks) {
+      addRunDependency('seeker-one-tab');
+      let held = false;
+      const waiting = setTimeout(function () {
+        if (!held) {
+          seeker.waitingForOtherTab = true;
+          seeker.say('The game is open in another tab: it starts here when that tab is closed.');
+        }
+      }, kOtherTabWaitMs);
+      navigator.locks.request('seeker-saves', function () {
+        held = true;
+        clearTimeout(waiting);
+        if (seeker.waitingForOtherTab) seeker.say('Loading…');
+        seeker.waitingForOtherTab = false;
+        seeker.mark('one tab');
+        removeRunDependency('seeker-one-tab');
+        return new Promise(function () {}); // held while the page lives
+      });
+    }
     addRunDependency('seeker-devices');
     Promise.all([
       Promise.race([

@@ -254,6 +254,22 @@ describe('the game in a phone browser', () => {
       { timeout: 10000 });
   });
 
+  test('a second tab of the game waits until the first is closed', async (t) => {
+    // Each tab writes its whole copy of the saves back: two playing at once would undo
+    // each other's progress.
+    const first = await openGame(t);
+    const second = await phonePage(first.browserContext());
+    await second.goto(env.url);
+    await second.waitForFunction(() => window.Module && Module.seeker && Module.seeker.waitingForOtherTab,
+      { timeout: 20000 });
+    assert.equal(await second.evaluate(() => Module.seeker.frames), 0);
+    assert.match(await second.evaluate(() => document.getElementById('status').textContent), /another tab/);
+    await first.close();
+    await second.bringToFront();
+    await waitFrames(second, 3);
+    assert.equal(await read(second, 'Canvas/Menu.active'), 'true');
+  });
+
   test('the camera screen shows the camera\'s picture', async (t) => {
     const page = await openGame(t, '?level=spine', { camera: true });
     await press(page, 'Canvas/Select/Camera');
