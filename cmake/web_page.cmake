@@ -1,11 +1,12 @@
 # The page a browser opens: build-web/web/ holds index.html (ours: emscripten's page
 # generator crashes in its minifier when optimising), seeker.js, seeker.wasm and
-# seeker.data, the one packaged file with the levels, the assets and the font, found in the
-# browser's file system at the same paths as natively (under /seeker, and the font at its
-# system path). app/web_main.cpp runs the game through host/web/; host/web/seeker_page.js
+# seeker.data, the one packaged file with the levels, the assets and the fonts, found in the
+# browser's file system at the same paths as natively (under /seeker, and the fonts at their
+# system paths). app/web_main.cpp runs the game through host/web/; host/web/seeker_page.js
 # is the page's side of it. Serve the folder as it is from any static host (`make web-serve`).
 set(SEEKER_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/web)
 set(SEEKER_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(SEEKER_WEB_BOLD_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 add_executable(seeker_page ${PROJECT_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(seeker_page PRIVATE seeker_app seeker_desktop)
 set_target_properties(seeker_page PROPERTIES OUTPUT_NAME seeker SUFFIX .js
@@ -18,7 +19,8 @@ target_link_options(seeker_page PRIVATE
   "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/host/web/seeker_page.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/levels@/seeker/levels"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/seeker/assets"
-  "SHELL:--preload-file ${SEEKER_WEB_FONT}@${SEEKER_WEB_FONT}")
+  "SHELL:--preload-file ${SEEKER_WEB_FONT}@${SEEKER_WEB_FONT}"
+  "SHELL:--preload-file ${SEEKER_WEB_BOLD_FONT}@${SEEKER_WEB_BOLD_FONT}")
 # A changed level, asset or page script packages and links the page again.
 file(GLOB_RECURSE SEEKER_WEB_DATA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/levels/* ${PROJECT_SOURCE_DIR}/assets/*)
 set_property(TARGET seeker_page APPEND PROPERTY LINK_DEPENDS ${SEEKER_WEB_DATA}
