@@ -72,17 +72,14 @@ set(SEEKER_WEB_SKIPPED_SUITES desktop)
 set(SEEKER_WEB_SKIPPED_TESTS
   tests/audio_host/openal_output_test.cpp
   tests/audio_host/assets_threads_test.cpp
-  tests/core/log_test.cpp
   tests/host/crash_safety_test.cpp
   tests/economy/purchase_crash_test.cpp)
-# Tests of what node's file system does not show as Linux does (FIFOs and devices are seen
-# as other kinds of file), and of the desktop's link handler.
-set(SEEKER_WEB_TEST_FILTER_host
-  "-HostileLevelFile.AHugeFileOrAFifoIsRefusedNamingTheFileAndTheLimit:PreferencesFile.DeviceOrFifoIsRefusedAndLeftAsItIs")
-set(SEEKER_WEB_TEST_FILTER_ads "-TestMediationServiceTest.ASettingsFileThatIsADeviceAFifoOrHugeIsRefusedWithTheReason")
-set(SEEKER_WEB_TEST_FILTER_app "-HostileScenarioFiles.ADeviceOrAFifoIsNoScenarioFileAndNoStore")
-set(SEEKER_WEB_TEST_FILTER_audio_host "-AssetFolder.AFifoInTheFolderIsListedNotRead")
+# Tests of what the browser has no counterpart of: a second process started with fork, and the
+# desktop's link handler.
+set(SEEKER_WEB_TEST_FILTER_host "-PreferencesFile.ASecondCopyOfTheGameIsRefusedWhileTheFirstRuns")
 set(SEEKER_WEB_TEST_FILTER_flow "-Links.ALinkWhoseHandlerDoesNotStartIsNotCountedAsOpened")
+# Lines logged from several threads at once: there is one thread.
+set(SEEKER_WEB_TEST_FILTER_core "-Log.LinesFromSeveralThreadsAreAllKeptWhole")
 # Not yet traced: built with libc++ for 32-bit WebAssembly, the menu at rest allocates now
 # and then (10 blocks in 600 frames) and a level load a little more than natively.
 set(SEEKER_WEB_TEST_FILTER_frame

@@ -12,6 +12,7 @@
 #include "app/lib/registry.h"
 #include "host/regular_file.h"
 #include "host/world.h"
+#include "support/make_fifo.h"
 
 namespace seeker::testing {
 namespace {
@@ -304,7 +305,7 @@ TEST_F(TestMediationServiceTest, ASettingsFileThatIsADeviceAFifoOrHugeIsRefusedW
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "seeker_ads_settings_hostile";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(testing::MakeFifo((dir / "fifo").c_str()), 0);
   std::ofstream(dir / "huge") << std::string(kMaxSettingsFileBytes + 1, '#');
   ScopedEnv env;
   for (const auto& [file, why] : {std::pair<std::string, std::string>{"/dev/zero", "it is a character device"},

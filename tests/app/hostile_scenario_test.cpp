@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/lib/scenario.h"
+#include "support/make_fifo.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(HostileScenarioFiles, AFolderIsNoScenarioFile) {
 // A device never ends and a FIFO blocks on open: both are refused by kind, before a read.
 TEST_F(HostileScenarioFiles, ADeviceOrAFifoIsNoScenarioFileAndNoStore) {
   const std::filesystem::path fifo = dir_ / "script.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(seeker::testing::MakeFifo(fifo.c_str()), 0);
   for (const auto& [file, kind] : {std::pair<std::filesystem::path, std::string>{"/dev/zero", "a character device"},
                                    {fifo, "a FIFO"}}) {
     std::ostringstream out, err;

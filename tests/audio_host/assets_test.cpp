@@ -14,6 +14,7 @@
 #include "audio_host/wav_files.h"
 #include "core/components/render.h"
 #include "core/kernel/log.h"
+#include "support/make_fifo.h"
 
 namespace seeker {
 namespace {
@@ -245,7 +246,7 @@ TEST_F(AssetFolder, NamesThatLeadOutsideTheAssetsFolderFindNothing) {
 
 // A sound file that is a FIFO would block the load forever.
 TEST_F(AssetFolder, AFifoInTheFolderIsListedNotRead) {
-  ASSERT_EQ(::mkfifo(Sound("pipe.wav").c_str(), 0600), 0);
+  ASSERT_EQ(testing::MakeFifo(Sound("pipe.wav").c_str()), 0);
   auto assets = CreateFileAssets(root);
   EXPECT_TRUE(assets->LoadAll("Sounds").empty());
 }

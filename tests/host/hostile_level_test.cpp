@@ -16,6 +16,7 @@
 #include "host/json_text.h"
 #include "host/level_loader.h"
 #include "host/regular_file.h"
+#include "support/make_fifo.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST(HostileLevelFile, AHugeFileOrAFifoIsRefusedNamingTheFileAndTheLimit) {
     std::ofstream(huge) << "{}";
   }
   std::filesystem::resize_file(huge, kMaxTextFileBytes + 1);  // sparse: costs no disk
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(seeker::testing::MakeFifo(fifo.c_str()), 0);
   for (const auto& [file, why] : {std::pair<std::filesystem::path, std::string>{huge, "it is larger than the limit of 16 MiB"},
                                   {fifo, "it is a FIFO, not a regular file"}}) {
     Host host;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/kernel/log.h"
+#include "support/make_fifo.h"
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,9 +294,9 @@ TEST_F(PreferencesFile, StoreThatCannotBeCreatedThrowsNamingThePath) {
 // the test: it is refused before that.
 TEST_F(PreferencesFile, DeviceOrFifoIsRefusedAndLeftAsItIs) {
   const fs::path fifo = dir_ / "fifo.sqlite3";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(testing::MakeFifo(fifo.c_str()), 0);
   const fs::path sideFifo = dir_ / "side.sqlite3";
-  ASSERT_EQ(::mkfifo((sideFifo.string() + "-wal").c_str(), 0600), 0);
+  ASSERT_EQ(testing::MakeFifo((sideFifo.string() + "-wal").c_str()), 0);
   struct Case {
     fs::path path;
     const char* reason;

@@ -1,4 +1,5 @@
 #include "host/regular_file.h"
+#include "support/make_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class RegularFileTest : public ::testing::Test {
 
 TEST_F(RegularFileTest, ReadsUpToTheLimitAndRefusesAnythingElseWithTheReason) {
   const fs::path fifo = dir_ / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(testing::MakeFifo(fifo.c_str()), 0);
   fs::create_symlink(Write("target", 10), dir_ / "link");
   struct Case {
     fs::path file;

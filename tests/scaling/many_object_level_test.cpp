@@ -48,9 +48,10 @@ std::string LevelOf(int count, const std::string& component = R"({"type": "TextL
 
 // The process's CPU seconds so far: what the work costs, however busy the machine is
 // with other programs (wall time made this test fail when the machine was loaded).
+// WebAssembly has no CPU clock: there, where the program has one thread, the monotonic one.
 double CpuSeconds() {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
