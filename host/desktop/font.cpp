@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +12,15 @@ namespace seeker::desktop {
 Font::Font(const char* file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(std::string("no font file ") + file + " (Debian package fonts-dejavu-core)");
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole, in one call: a byte at a time through the stream costs tens of milliseconds
+  // at a start in a browser.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size <= 0) throw std::runtime_error(std::string("cannot read the font ") + file);
+  std::vector<unsigned char> ttf(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(ttf.data()), size))
+    throw std::runtime_error(std::string("cannot read the font ") + file);
   coverage_.resize(static_cast<std::size_t>(kBitmapSize) * kBitmapSize);
   std::vector<stbtt_bakedchar> baked(kGlyphCount);
   const int rows = stbtt_BakeFontBitmap(ttf.data(), 0, kBakedHeight, coverage_.data(), kBitmapSize, kBitmapSize,

@@ -22,7 +22,7 @@ export function findChromium() {
 /// Starts a server of `folder` and a browser. `profile`: a user-data folder to reuse (a
 /// browser restart on the same profile keeps the saves); `camera`: a .y4m picture.
 export async function start(folder, { profile, camera } = {}) {
-  const server = await serve(folder, { port: 0 });
+  const server = await serve(folder, { port: 0, quiet: !process.env.SEEKER_SERVE_LOG });
   const ownProfile = !profile;
   const userDataDir = profile || mkdtempSync(path.join(os.tmpdir(), 'seeker-chromium-'));
   const args = [
