@@ -16,6 +16,9 @@ target_link_options(seeker_page PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  # Two functions of one name (a page function and a C one, say) link to a trap at run time:
+  # a failed link says so instead.
+  -Wl,--fatal-warnings
   "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/host/web/seeker_page.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/levels@/seeker/levels"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/seeker/assets"
