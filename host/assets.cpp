@@ -187,7 +187,9 @@ class FileAssets : public IAssets {
     if (!std::filesystem::is_directory(dir, ec)) return list;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-      if (entry.is_regular_file()) files.push_back(entry.path());
+      // By the file's own status, not the listing's kind: under node a listing shows a FIFO
+      // as a regular file.
+      if (std::error_code kind; std::filesystem::is_regular_file(entry.path(), kind)) files.push_back(entry.path());
     // A stable order: by file name.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     for (const auto& f : files) {
