@@ -80,9 +80,10 @@ web:
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The unit tests as WebAssembly under node, and every scenario file run by the web build's
-# seeker under node, which must print what the native one prints.
+# seeker under node, which must print what the native one prints. The page in headless
+# Chromium is `make test-web-browser` (the web build's `browser` test).
 test-web: build web
-	$(WEB_ENV) ctest --test-dir $(WEB_DIR) --output-on-failure -j $(JOBS)
+	$(WEB_ENV) ctest --test-dir $(WEB_DIR) --output-on-failure -j $(JOBS) -E '^browser$$'
 
 # What CI runs: the normal suite, the suite under the sanitizers, a minute of each fuzz target.
 ci: test sanitize
