@@ -79,11 +79,11 @@ web:
 	  -DSEEKER_NATIVE_SEEKER=$(CURDIR)/$(BUILD_DIR)/app/seeker >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
-# The unit tests as WebAssembly under node, and every scenario file run by the web build's
-# seeker under node, which must print what the native one prints. The page in headless
-# Chromium is `make test-web-browser` (the web build's `browser` test).
+# The unit tests as WebAssembly under node, every scenario file run by the web build's
+# seeker under node, which must print what the native one prints, and the page in headless
+# Chromium (the web build's `browser` test, also `make test-web-browser` on its own).
 test-web: build web
-	$(WEB_ENV) ctest --test-dir $(WEB_DIR) --output-on-failure -j $(JOBS) -E '^browser$$'
+	$(WEB_ENV) ctest --test-dir $(WEB_DIR) --output-on-failure -j $(JOBS)
 
 # What CI runs: the normal suite, the suite under the sanitizers, a minute of each fuzz target.
 ci: test sanitize
