@@ -300,6 +300,11 @@ class Scene {
 
   /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
   void Frame(float unscaledDeltaTime);
+  /// Runs step 1 of a frame alone: the before-first-frame steps of the components waiting for
+  /// theirs, with no time passing and no per-frame step. The next frame starts none of them
+  /// again; what they asked to destroy goes at that frame's end, as it would have. Returns how
+  /// many ran.
+  std::size_t RunBeforeFirstFrameSteps();
 
   // Notifications from physics, input and the overlay, between frames.
   void NotifyTriggerEnter(SceneObject& volume, Collider& other);
@@ -363,7 +368,7 @@ class Scene {
   /// Closes the gaps that destroyed objects and components left, unless the frame
   /// steps are walking the lists (then the frame's end does it).
   void CompactLists();
-  void StartPendingComponents(std::size_t count);
+  std::size_t StartPendingComponents(std::size_t count);
   // What Instantiate copied to what, and its lists of the tree being copied.
   struct CopyTables {
     std::vector<std::pair<const Object*, Object*>> map;
