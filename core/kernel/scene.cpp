@@ -205,6 +205,11 @@ void Scene::Frame(float unscaledDeltaTime) {
   time_.unscaledTime += unscaledDeltaTime;
   time_.realtime += unscaledDeltaTime;
   ++time_.frameCount;
+  // The cap on copies counts from here; its warning is given again only after a frame
+  // that stayed under it.
+  if (!copyCapHit_) copyCapTold_ = false;
+  copyCapHit_ = false;
+  copiedThisFrame_ = 0;
 
   // Only the components that exist now take part in steps 1 and 2: the lists are
   // walked by index up to these counts, and entries are only appended meanwhile.
