@@ -156,7 +156,7 @@ void BM_FootstepCopy(benchmark::State& state) {
   long allocations = 0;
   for (auto _ : state) {
     testing::AllocationCounter::Start();
-    for (int i = 0; i < kCopies; ++i) copies.push_back(&scene.Instantiate(footstep, parent));
+    for (int i = 0; i < kCopies; ++i) copies.push_back(scene.Instantiate(footstep, parent));
     allocations += testing::AllocationCounter::Stop();
     state.PauseTiming();
     for (SceneObject* copy : copies) scene.Destroy(*copy);
