@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/lib/registry.h"
 #include "app/lib/scenario.h"
 #include "core/components/navigation.h"
@@ -22,6 +24,8 @@
 #include "core/kernel/log.h"
 #include "core/kernel/stored_moment.h"
 #include "economy/time_based_item.h"
+#include "host/json_document.h"
+#include "host/json_text.h"
 #include "host/level_loader.h"
 #include "host/wall_clock.h"
 #include "host/world.h"
@@ -86,6 +90,23 @@ std::string Confined(std::string_view text) {
 
 bool LevelInput(std::string_view text) {
   Quiet();
+  // The loader's one-pass reader and the JSON library (after its checks) take the same texts
+  // and read the same values.
+  {
+    JsonDocument doc;
+    std::vector<std::string> duplicates;
+    const bool read = doc.Read(text, kMaxJsonNesting, duplicates);
+    bool library = false;
+    std::string dump;
+    if (!CheckJsonText(text)) {
+      try {
+        dump = nlohmann::ordered_json::parse(text).dump();
+        library = true;
+      } catch (const nlohmann::json::exception&) {
+      }
+    }
+    if (read != library || (read && doc.Root().Dump() != dump)) std::abort();
+  }
   World world(GameRegistry(), HeadlessOptions());
   try {
     LoadLevelText(world.GetScene(), world.Registry(), world.GetHost().Find<IAssets>(), text, "fuzz.json");

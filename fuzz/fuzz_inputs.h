@@ -10,7 +10,8 @@
 
 namespace seeker::fuzz {
 
-/// Loads `text` as a level file into a fresh headless world, then runs three frames of it.
+/// Loads `text` as a level file into a fresh headless world, then runs three frames of it;
+/// first the loader's JSON reader and the JSON library must agree on it (else it aborts).
 /// Load problems are expected; anything else that escapes is a finding. Returns whether the
 /// level loaded.
 bool LevelInput(std::string_view text);
