@@ -213,7 +213,7 @@ void BM_FootstepCopy(benchmark::State& state) {
   };
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < kCopies; ++i) copies.push_back(&scene.Instantiate(footstep, parent));
+    for (int i = 0; i < kCopies; ++i) copies.push_back(scene.Instantiate(footstep, parent));
     const Clock::time_point t1 = Clock::now();
     clear();
     const Clock::time_point t2 = Clock::now();
@@ -226,7 +226,7 @@ void BM_FootstepCopy(benchmark::State& state) {
   }
   // Allocations in one more round of each, untimed: counting costs an atomic step each.
   testing::AllocationCounter::Start();
-  for (int i = 0; i < kCopies; ++i) copies.push_back(&scene.Instantiate(footstep, parent));
+  for (int i = 0; i < kCopies; ++i) copies.push_back(scene.Instantiate(footstep, parent));
   const long allocations = testing::AllocationCounter::Stop();
   clear();
   testing::AllocationCounter::Start();

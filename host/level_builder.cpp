@@ -54,6 +54,7 @@ LevelInfo LevelBuilder::Build(const Json& doc, const std::vector<std::string>& d
   }
   for (const Pending& p : pending_)
     if (p.clean) Validate(p);
+  CheckCopyCycles();
 
   if (!problems_.empty()) throw LevelError(std::move(problems_));
   abandon.committed = true;

@@ -111,6 +111,8 @@ class LevelBuilder {
   void AddComponent(SceneObject& object, const Json& j, const std::string& path, std::size_t index);
   void SetFields(Pending& p);
   void Validate(const Pending& p);
+  // Refuses fields that copy objects whose copies would copy them again.
+  void CheckCopyCycles();
   static std::string FieldList(const ComponentType& type);
 
   // A file value for a field or parameter of `type`; on failure appends what is wrong.

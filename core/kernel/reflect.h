@@ -386,6 +386,10 @@ struct FieldInfo {
   /// A reference the component uses without checking: a level must set it (and, for a
   /// list, every entry), or the loader refuses the level.
   bool required = false;
+  /// The component makes copies of the object this field names (a template, most
+  /// often): the loader refuses a level whose copies would hold a field that copies
+  /// them again, as that would make copies without end.
+  bool copies = false;
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
   /// Copies the field from one component to another of the type, as a copy of a tree
@@ -608,11 +612,19 @@ class ComponentType::Builder {
   /// is no field of the type is a mistake in the table, caught when the type is built.
   template <class... Names>
   Builder& Required(Names... names) {
+    for (std::string_view n : {std::string_view(names)...}) NamedField("Required", n).required = true;
+    return *this;
+  }
+  /// Marks the object fields (or lists of objects) of these names, added before, as
+  /// naming what the component copies.
+  template <class... Names>
+  Builder& Copies(Names... names) {
     for (std::string_view n : {std::string_view(names)...}) {
-      auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
-      if (f == type_.fields_.end())
-        throw std::logic_error(type_.name_ + ".Required(\"" + std::string(n) + "\"): no field of that name");
-      f->required = true;
+      FieldInfo& f = NamedField("Copies", n);
+      const FieldType* t = f.type->kind == ValueKind::List ? f.type->element : f.type;
+      if (!t || t->kind != ValueKind::Object)
+        throw std::logic_error(type_.name_ + ".Copies(\"" + std::string(n) + "\"): not an object field");
+      f.copies = true;
     }
     return *this;
   }
@@ -625,6 +637,12 @@ class ComponentType::Builder {
   ComponentType Build() { return std::move(type_); }
 
  private:
+  FieldInfo& NamedField(std::string_view mark, std::string_view n) {
+    auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
+    if (f == type_.fields_.end())
+      throw std::logic_error(type_.name_ + "." + std::string(mark) + "(\"" + std::string(n) + "\"): no field of that name");
+    return *f;
+  }
   template <class... A>
   OperationInfo& AddOperation(std::string name) {
     OperationInfo& op = type_.operations_.emplace_back();
