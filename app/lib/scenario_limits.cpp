@@ -47,11 +47,9 @@ std::int64_t FramesFor(ScenarioContext& ctx, std::string_view secondsArg, float 
 }
 
 float ParseTimeScale(ScenarioContext& ctx, std::string_view arg) {
-  const double scale = ctx.ParseNumber(arg);
-  if (!(scale >= 0) || !(scale <= std::numeric_limits<float>::max()))
-    throw ScenarioError("VALUE must be a time scale: a number from 0 to " + Number(std::numeric_limits<float>::max()) +
-                        ", got " + Echo(arg));
-  return static_cast<float>(scale);
+  const float scale = ctx.ParseFloat(arg);  // within the float range
+  if (!(scale >= 0)) throw ScenarioError("VALUE must be a time scale: a number of 0 or more, got " + Echo(arg));
+  return scale;
 }
 
 }  // namespace seeker::scenario_detail

@@ -86,7 +86,7 @@ std::int64_t ParseFrameCount(ScenarioContext& ctx, std::string_view arg);
 float ParseFrameStep(ScenarioContext& ctx, std::string_view arg, bool zeroAllowed);
 // The frames of `step` seconds that SECONDS (0 or more) takes, at most kMaxCommandFrames.
 std::int64_t FramesFor(ScenarioContext& ctx, std::string_view secondsArg, float step);
-// A time scale: a number from 0 to the float range.
+// A time scale: a number of 0 or more, within the float range.
 float ParseTimeScale(ScenarioContext& ctx, std::string_view arg);
 
 }  // namespace scenario_detail
