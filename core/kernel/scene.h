@@ -62,6 +62,13 @@ class Transform {
   void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  /// All three local parts at once, one change (a copy takes its original's).
+  void SetLocal(Vector3 position, Quaternion rotation, Vector3 scale) {
+    localPosition_ = position;
+    localRotation_ = rotation;
+    localScale_ = scale;
+    Touch();
+  }
   /// Grows whenever this transform or one above it changes (or is re-parented):
   /// what the world was synchronised to can be compared with it cheaply.
   std::uint64_t Version() const;
