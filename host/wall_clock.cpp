@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 namespace seeker {
 
@@ -65,9 +66,28 @@ bool SettableWallClock::SetZone(const std::string& zone) {
   return true;
 }
 
-void SettableWallClock::SetLocal(const CivilTime& local) {
+bool SettableWallClock::Holds(std::int64_t utcTicks) const {
+  if (utcTicks < 0 || utcTicks > kMaxDateTimeTicks) return false;
+  const std::int64_t local = utcTicks + rules_.OffsetAt(FloorSeconds(utcTicks)) * kTicksPerSecond;
+  return local >= 0 && local <= kMaxDateTimeTicks;
+}
+
+bool SettableWallClock::SetUtc(std::int64_t utcTicks) {
+  if (!Holds(utcTicks)) return false;
+  utcTicks_ = utcTicks;
+  return true;
+}
+
+bool SettableWallClock::Advance(std::int64_t ticks) {
+  std::int64_t to = 0;
+  return !__builtin_add_overflow(utcTicks_, ticks, &to) && SetUtc(to);
+}
+
+bool SettableWallClock::SetLocal(const CivilTime& local) {
+  // Beyond these years the ticks would not fit; SetUtc refuses the rest of what lies outside.
+  if (local.year < 1 || local.year > 9999) return false;
   const std::int64_t localSeconds = (TicksFromCivil(local) - kUnixEpochTicks) / kTicksPerSecond;
-  utcTicks_ = kUnixEpochTicks + rules_.FromLocal(localSeconds) * kTicksPerSecond;
+  return SetUtc(kUnixEpochTicks + rules_.FromLocal(localSeconds) * kTicksPerSecond);
 }
 
 std::optional<CivilTime> ParseCivilTime(std::string_view s) {
@@ -86,10 +106,11 @@ std::optional<CivilTime> ParseCivilTime(std::string_view s) {
       s[10] != 'T' || !num(11, 2, t.hour) || s[13] != ':' || !num(14, 2, t.minute))
     return std::nullopt;
   if (s.size() == 19 && (s[16] != ':' || !num(17, 2, t.second))) return std::nullopt;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > kDays[t.month - 1] || t.hour > 23 ||
-      t.minute > 59 || t.second > 59)
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 || t.second > 59)
     return std::nullopt;
+  const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+  if (t.day > kDays[t.month - 1] + (t.month == 2 && leap)) return std::nullopt;
   return t;
 }
 

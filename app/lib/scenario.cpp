@@ -23,6 +23,8 @@ void RegisterDevicesScenarioCommands();
 void RegisterWorldScenarioCommands();
 void RegisterReplayScenarioCommands();
 void RegisterWindowScenarioCommands();
+void RegisterStepsScenarioCommands();
+void RegisterCameraScenarioCommands();
 
 using namespace scenario_detail;
 
@@ -62,6 +64,8 @@ void EnsureCommands() {
   RegisterWorldScenarioCommands();
   RegisterReplayScenarioCommands();
   RegisterWindowScenarioCommands();
+  RegisterStepsScenarioCommands();
+  RegisterCameraScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {
