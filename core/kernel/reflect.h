@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
 #include "core/kernel/routine.h"
@@ -451,7 +452,7 @@ class ComponentType::Builder {
     type_.firstFrameStep_ = !std::is_same_v<decltype(&T::OnBeforeFirstFrame), void (Component::*)()>;
     type_.overlayStep_ = !std::is_same_v<decltype(&T::OnOverlay), void (Component::*)(Overlay&)>;
     if constexpr (!std::is_abstract_v<T>) {
-      type_.factory_ = [] { return std::unique_ptr<Component>(new T()); };
+      type_.factory_ = [] { return std::unique_ptr<Component>(new (ComponentPool::Of<T>()) T()); };
     }
   }
   /// Inherits the base type's fields and operations (a provider derived from an abstract base).

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/host.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
@@ -168,6 +169,17 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override = default;
+
+  // Components live in the pools of their types (see component_pool.h): a type's
+  // factory makes them with `new (pool) T()`, and any other `new` of a component
+  // takes a slot of the pool of its size. Deleting one gives its slot back.
+  static void* operator new(std::size_t size) { return ComponentPool::OfSize(size).Allocate(); }
+  static void* operator new(std::size_t, ComponentPool& pool) { return pool.Allocate(); }
+  static void operator delete(void* slot, std::size_t size) noexcept { ComponentPool::ReleaseAny(slot, size); }
+  // Only when a constructor throws inside `new (pool) T()`.
+  static void operator delete(void* slot, ComponentPool& pool) noexcept { pool.Release(slot); }
+  // Slots are aligned as the heap's are: an over-aligned component type does not compile.
+  static void* operator new(std::size_t, std::align_val_t) = delete;
 
   virtual const ComponentType& GetType() const = 0;
 
