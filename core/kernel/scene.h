@@ -231,6 +231,10 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
+  /// Takes its per-frame step this frame (the frame loop's test).
+  bool RunsFrameStep() const { return IsAlive() && enabledState_ && started_; }
   SceneObject* owner_ = nullptr;
   const Time* time_ = nullptr;
   bool enabled_ = true;
@@ -319,6 +323,8 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Component;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
 
   struct RoutineEntry {
     Handle<Component> host;
@@ -385,8 +391,15 @@ class Scene {
   std::size_t objectHoles_ = 0;
   std::vector<Component*> components_;
   std::size_t componentHoles_ = 0;
-  // Components whose type has a per-frame step, in creation order.
-  std::vector<Component*> frameSteps_;
+  // Components whose type has a per-frame step, in creation order, each with its
+  // type's run stepper (null: called through the virtual table).
+  struct FrameEntry {
+    Component* component = nullptr;
+    ComponentType::FrameRun run = nullptr;
+    explicit operator bool() const { return component != nullptr; }
+    Component& operator*() const { return *component; }
+  };
+  std::vector<FrameEntry> frameSteps_;
   std::size_t frameHoles_ = 0;
   // Components that have not had their before-first-frame step yet, in creation order.
   std::vector<Component*> startQueue_;
@@ -420,6 +433,15 @@ class Scene {
   std::size_t scratchDepth_ = 0;
   friend class ScratchList;
 };
+
+template <class T>
+void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end) {
+  // Read from the list at each step: a step may add components (and the list move).
+  for (std::size_t i = begin; i < end; ++i) {
+    Component* c = scene.frameSteps_[i].component;
+    if (c && c->RunsFrameStep()) static_cast<T*>(c)->T::OnFrame();
+  }
+}
 
 template <class T>
 T* SceneObject::GetComponent() const {
