@@ -143,8 +143,58 @@ void BM_WholeTrail(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeTrail)->Unit(benchmark::kMicrosecond);
 
+// A copy made as Instantiate made it before fields were copied typed: the same tree,
+// components and batch, and each field that holds a reference read into a Value,
+// remapped and set back, through the table's std::function pair. The baseline of
+// the footstep copy below.
+void CopyThroughValues(Scene& scene, const SceneObject& from, SceneObject* parent,
+                       std::vector<std::pair<const Object*, Object*>>& map,
+                       std::vector<std::pair<const Component*, Component*>>& components) {
+  SceneObject& copy = scene.CreateObject(from.Name(), parent);
+  copy.SetTag(from.Tag());
+  copy.SetActive(from.ActiveSelf());
+  copy.GetTransform().SetLocalPosition(from.GetTransform().LocalPosition());
+  copy.GetTransform().SetLocalRotation(from.GetTransform().LocalRotation());
+  copy.GetTransform().SetLocalScale(from.GetTransform().LocalScale());
+  map.emplace_back(&from, &copy);
+  for (const auto& c : from.Components()) {
+    std::unique_ptr<Component> fresh = c->GetType().Create();
+    fresh->SetEnabled(c->Enabled());
+    Component& added = copy.AddComponent(std::move(fresh));
+    map.emplace_back(c.get(), &added);
+    components.emplace_back(c.get(), &added);
+  }
+  for (const SceneObject* child : from.Children()) CopyThroughValues(scene, *child, &copy, map, components);
+}
+
+SceneObject& InstantiateThroughValues(Scene& scene, const SceneObject& original, SceneObject* parent) {
+  static std::vector<std::pair<const Object*, Object*>> map;
+  static std::vector<std::pair<const Component*, Component*>> components;
+  map.clear();
+  components.clear();
+  scene.BeginBatch();
+  CopyThroughValues(scene, original, parent, map, components);
+  const CopyMap copies(map);
+  for (const auto& [from, to] : components) {
+    for (const FieldInfo& f : from->GetType().Fields()) {
+      // Numbers, text and vectors held as members were copied directly; here properties
+      // of those kinds are too (they were not), so the baseline is if anything faster.
+      const bool plain = f.type->kind != ValueKind::Object && f.type->kind != ValueKind::Component &&
+                         f.type->kind != ValueKind::Asset && f.type->kind != ValueKind::List &&
+                         f.type->kind != ValueKind::Bindings && f.type->typeName != "Color";
+      if (plain && f.copy)
+        f.copy(f, *from, *to, copies);
+      else
+        f.set(*to, RemapForCopy(f.get(*from), copies));
+    }
+  }
+  scene.EndBatch();
+  return static_cast<SceneObject&>(*map.front().second);
+}
+
 // Copies of the shipped footstep template, a hundred at a time (as a trail lays them),
-// under the trail's parent; the copies go between rounds, untimed.
+// under the trail's parent, by Instantiate; beside them (x_through_values) as many made
+// through Values, the way before. The copies go between rounds, untimed.
 void BM_FootstepCopy(benchmark::State& state) {
   Log::SetSink(nullptr);
   testing::WalkingSearch search;
@@ -153,22 +203,45 @@ void BM_FootstepCopy(benchmark::State& state) {
   SceneObject* parent = search.path->stepsParent.Get();
   constexpr int kCopies = 100;
   std::vector<SceneObject*> copies;
-  long allocations = 0;
-  for (auto _ : state) {
-    testing::AllocationCounter::Start();
-    for (int i = 0; i < kCopies; ++i) copies.push_back(&scene.Instantiate(footstep, parent));
-    allocations += testing::AllocationCounter::Stop();
-    state.PauseTiming();
+  copies.reserve(kCopies);
+  using Clock = std::chrono::steady_clock;
+  double typed = 0, throughValues = 0;
+  auto clear = [&] {
     for (SceneObject* copy : copies) scene.Destroy(*copy);
     copies.clear();
     search.world.Frame(testing::WalkingSearch::kStep);
-    state.ResumeTiming();
+  };
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kCopies; ++i) copies.push_back(scene.Instantiate(footstep, parent));
+    const Clock::time_point t1 = Clock::now();
+    clear();
+    const Clock::time_point t2 = Clock::now();
+    for (int i = 0; i < kCopies; ++i) copies.push_back(&InstantiateThroughValues(scene, footstep, parent));
+    const Clock::time_point t3 = Clock::now();
+    clear();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    typed += std::chrono::duration<double>(t1 - t0).count();
+    throughValues += std::chrono::duration<double>(t3 - t2).count();
   }
+  // Allocations in one more round of each, untimed: counting costs an atomic step each.
+  testing::AllocationCounter::Start();
+  for (int i = 0; i < kCopies; ++i) copies.push_back(scene.Instantiate(footstep, parent));
+  const long allocations = testing::AllocationCounter::Stop();
+  clear();
+  testing::AllocationCounter::Start();
+  for (int i = 0; i < kCopies; ++i) copies.push_back(&InstantiateThroughValues(scene, footstep, parent));
+  const long allocationsThroughValues = testing::AllocationCounter::Stop();
+  clear();
+  const double n = static_cast<double>(state.iterations() * kCopies);
   state.SetItemsProcessed(state.iterations() * kCopies);
-  state.counters["allocations_per_copy"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations() * kCopies);
+  state.counters["us_per_copy"] = typed * 1e6 / n;
+  state.counters["us_per_copy_through_values"] = throughValues * 1e6 / n;
+  state.counters["x_through_values"] = typed / throughValues;
+  state.counters["allocations_per_copy"] = static_cast<double>(allocations) / kCopies;
+  state.counters["allocations_per_copy_through_values"] = static_cast<double>(allocationsThroughValues) / kCopies;
 }
-BENCHMARK(BM_FootstepCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FootstepCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One frame of the shipped level with a game running, vision on, the trail laid,
 // pickups and triggers live and the player walking.

@@ -9,7 +9,7 @@ namespace seeker::level_detail {
 LevelInfo LevelBuilder::Build(const Json& doc, const std::vector<std::string>& duplicates, std::string defaultName) {
   LevelInfo info{std::move(defaultName), std::filesystem::path(file_)};
   for (const std::string& d : duplicates) Problem("", "", "", d);
-  if (!doc.is_object()) {
+  if (!doc.IsObject()) {
     Problem("", "", "", ExpectedFound("a level (a JSON object with \"objects\")", doc));
     throw LevelError(std::move(problems_));
   }
@@ -27,20 +27,20 @@ LevelInfo LevelBuilder::Build(const Json& doc, const std::vector<std::string>& d
     }
   } abandon{*this};
 
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& [key, value] : doc.Members()) {
     if (key == "name") {
-      if (value.is_string() && !value.get<std::string>().empty())
-        info.name = value.get<std::string>();
+      if (value.IsString() && !value.String().empty())
+        info.name = std::string(value.String());
       else
         Problem("", "", "", "name: " + ExpectedFound("a non-empty string", value));
     } else if (key == "objects" || key == "templates") {
       bool templates = key == "templates";
-      if (!value.is_array()) {
-        Problem("", "", "", key + ": " + ExpectedFound("an array of objects", value));
+      if (!value.IsArray()) {
+        Problem("", "", "", std::string(key) + ": " + ExpectedFound("an array of objects", value));
         continue;
       }
-      for (std::size_t i = 0; i < value.size(); ++i)
-        BuildObject(value[i], nullptr, templates, "", key + "[" + std::to_string(i) + "]", 1);
+      for (std::size_t i = 0; i < value.Size(); ++i)
+        BuildObject(value[i], nullptr, templates, "", std::string(key) + "[" + std::to_string(i) + "]", 1);
     } else {
       Problem("", "", "", "unknown key " + Quote(key) + " (a level has \"name\", \"objects\", \"templates\")");
     }
@@ -54,6 +54,7 @@ LevelInfo LevelBuilder::Build(const Json& doc, const std::vector<std::string>& d
   }
   for (const Pending& p : pending_)
     if (p.clean) Validate(p);
+  CheckCopyCycles();
 
   if (!problems_.empty()) throw LevelError(std::move(problems_));
   abandon.committed = true;
@@ -64,7 +65,7 @@ LevelInfo LevelBuilder::Build(const Json& doc, const std::vector<std::string>& d
 void LevelBuilder::BuildObject(const Json& j, SceneObject* parent, bool templateRoot, const std::string& parentPath,
                                const std::string& slot, int depth) {
   std::string slotPath = parentPath.empty() ? slot : parentPath + "/" + slot;
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     Problem(slotPath, "", "", ExpectedFound("an object", j));
     return;
   }
@@ -75,17 +76,17 @@ void LevelBuilder::BuildObject(const Json& j, SceneObject* parent, bool template
 
   std::string name;
   std::string path = slotPath;
-  auto nameIt = j.find("name");
-  if (nameIt == j.end()) {
+  const Json* nameIt = j.Find("name");
+  if (!nameIt) {
     Problem(slotPath, "", "", "an object needs a \"name\"");
-  } else if (!nameIt->is_string()) {
+  } else if (!nameIt->IsString()) {
     Problem(slotPath, "", "", "name: " + ExpectedFound("a string", *nameIt));
-  } else if (!ValidName(nameIt->get<std::string>())) {
+  } else if (!ValidName(nameIt->String())) {
     Problem(slotPath, "", "",
-            "bad name " + Shorten(nameIt->dump()) + ": names are non-empty, hold no '/' or ':', and do not start "
+            "bad name " + Shorten(nameIt->Dump()) + ": names are non-empty, hold no '/' or ':', and do not start "
             "with '$'");
   } else {
-    name = nameIt->get<std::string>();
+    name = std::string(nameIt->String());
     path = parentPath.empty() ? (templateRoot ? "$" : "") + name : parentPath + "/" + name;
   }
 
@@ -93,24 +94,24 @@ void LevelBuilder::BuildObject(const Json& j, SceneObject* parent, bool template
                                : (templateRoot ? scene_.CreateTemplate(name) : scene_.CreateObject(name));
   if (!parent) roots_.push_back(&object);
 
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.Members()) {
     if (key == "name" || key == "components" || key == "children") continue;
     if (key == "tag") {
-      if (value.is_string())
-        object.SetTag(value.get<std::string>());
+      if (value.IsString())
+        object.SetTag(std::string(value.String()));
       else
         Problem(path, "", "tag", ExpectedFound("a string", value));
     } else if (key == "active") {
       // Before any component is added, so that no enabled step is queued and taken back.
-      if (value.is_boolean())
-        object.SetActive(value.get<bool>());
+      if (value.IsBoolean())
+        object.SetActive(value.Bool());
       else
         Problem(path, "", "active", ExpectedFound("true or false", value));
     } else if (key == "position" || key == "scale") {
       Value v;
       std::vector<std::string> errors;
       if (!Convert(Reflect<Vector3>::Type(), value, v, errors)) {
-        for (auto& e : errors) Problem(path, "", key, e);
+        for (auto& e : errors) Problem(path, "", std::string(key), e);
       } else if (key == "position") {
         object.GetTransform().SetLocalPosition(*v.As<Vector3>());
       } else {
@@ -126,18 +127,18 @@ void LevelBuilder::BuildObject(const Json& j, SceneObject* parent, bool template
     }
   }
 
-  if (auto it = j.find("components"); it != j.end()) {
-    if (!it->is_array()) {
+  if (const Json* it = j.Find("components")) {
+    if (!it->IsArray()) {
       Problem(path, "", "", "components: " + ExpectedFound("an array", *it));
     } else {
-      for (std::size_t i = 0; i < it->size(); ++i) AddComponent(object, (*it)[i], path, i);
+      for (std::size_t i = 0; i < it->Size(); ++i) AddComponent(object, (*it)[i], path, i);
     }
   }
-  if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) {
+  if (const Json* it = j.Find("children")) {
+    if (!it->IsArray()) {
       Problem(path, "", "", "children: " + ExpectedFound("an array of objects", *it));
     } else {
-      for (std::size_t i = 0; i < it->size(); ++i)
+      for (std::size_t i = 0; i < it->Size(); ++i)
         BuildObject((*it)[i], &object, false, path, "children[" + std::to_string(i) + "]", depth + 1);
     }
   }
@@ -148,12 +149,12 @@ void LevelBuilder::ReadRotation(SceneObject& object, const Json& value, const st
     Problem(path, "", "rotation", ExpectedFound("[x, y, z, w] (a quaternion) or [x, y, z] (degrees)", value));
     return;
   }
-  if (value.size() == 3) {
-    object.GetTransform().SetLocalRotation(
-        Quaternion::Euler(value[0].get<float>(), value[1].get<float>(), value[2].get<float>()));
+  auto at = [&](std::size_t i) { return static_cast<float>(value[i].Number()); };
+  if (value.Size() == 3) {
+    object.GetTransform().SetLocalRotation(Quaternion::Euler(at(0), at(1), at(2)));
     return;
   }
-  Quaternion q{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()};
+  Quaternion q{at(0), at(1), at(2), at(3)};
   float norm = Quaternion::Dot(q, q);
   if (!(norm > 1e-12f) || !std::isfinite(norm)) {
     Problem(path, "", "rotation", "a quaternion needs a length that is neither zero nor huge");
@@ -164,30 +165,30 @@ void LevelBuilder::ReadRotation(SceneObject& object, const Json& value, const st
 
 void LevelBuilder::AddComponent(SceneObject& object, const Json& j, const std::string& path, std::size_t index) {
   std::string slot = "components[" + std::to_string(index) + "]";
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     Problem(path, slot, "", ExpectedFound("an object with a \"type\"", j));
     return;
   }
-  auto typeIt = j.find("type");
-  if (typeIt == j.end() || !typeIt->is_string()) {
+  const Json* typeIt = j.Find("type");
+  if (!typeIt || !typeIt->IsString()) {
     Problem(path, slot, "",
-            typeIt == j.end() ? "a component needs a \"type\"" : "type: " + ExpectedFound("a string", *typeIt));
+            !typeIt ? "a component needs a \"type\"" : "type: " + ExpectedFound("a string", *typeIt));
     return;
   }
-  std::string typeName = typeIt->get<std::string>();
+  std::string typeName(typeIt->String());
   bool ok = true;
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.Members()) {
     if (key == "type" || key == "fields") continue;
     if (key == "enabled") {
-      if (!value.is_boolean()) Problem(path, typeName, "enabled", ExpectedFound("true or false", value));
+      if (!value.IsBoolean()) Problem(path, typeName, "enabled", ExpectedFound("true or false", value));
       continue;
     }
     Problem(path, typeName, "", "unknown key " + Quote(key) + " (a component has \"type\", \"enabled\", \"fields\")");
   }
   const Json* fields = nullptr;
-  if (auto it = j.find("fields"); it != j.end()) {
-    if (it->is_object()) {
-      fields = &*it;
+  if (const Json* it = j.Find("fields")) {
+    if (it->IsObject()) {
+      fields = it;
     } else {
       Problem(path, typeName, "", "fields: " + ExpectedFound("an object of field values", *it));
       ok = false;
@@ -203,7 +204,7 @@ void LevelBuilder::AddComponent(SceneObject& object, const Json& j, const std::s
     return;
   }
   Component& c = object.AddComponent(*type);
-  if (auto it = j.find("enabled"); it != j.end() && it->is_boolean()) c.SetEnabled(it->get<bool>());
+  if (const Json* it = j.Find("enabled"); it && it->IsBoolean()) c.SetEnabled(it->Bool());
   pending_.push_back({&c, fields, path, ok});
 }
 
@@ -216,7 +217,8 @@ void LevelBuilder::SetFields(Pending& p) {
   written.clear();
   refused.clear();
   if (p.fields) {
-    for (const auto& [key, value] : p.fields->items()) {
+    for (const auto& [keyView, value] : p.fields->Members()) {
+      const std::string key(keyView);
       const FieldInfo* f = type.FindField(key);
       if (!f) {
         Problem(p.objectPath, type.Name(), key, "unknown field" + FieldList(type));

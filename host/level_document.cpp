@@ -8,6 +8,8 @@ namespace seeker::level_detail {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 // Builds the document from the parser's events and notes each repeated key with
 // where it sits, as "objects[0].components[1]", so that a designer can find it.
 // Its own builder rather than a parse callback: the library's callback parser
@@ -113,22 +115,29 @@ LevelError JsonError(const std::string& file, const nlohmann::json::exception& e
 }
 
 ParsedLevel ParseChecked(std::string_view text, std::string file, std::string defaultName) {
+  ParsedLevel level{{}, {}, std::move(file), std::move(defaultName)};
+  // The common case, in one pass. Whatever that pass refuses goes through the checks
+  // and the library's parser below, which say what is wrong and where.
+  if (level.doc.Read(text, kMaxJsonNesting, level.duplicates)) return level;
+  level.duplicates.clear();
   if (std::optional<JsonTextProblem> bad = CheckJsonText(text)) {
-    throw LevelError({LevelProblem{file, "", "", "",
+    throw LevelError({LevelProblem{level.file, "", "", "",
                                    "JSON error at line " + std::to_string(bad->line) + ", column " +
                                        std::to_string(bad->column) + ": " + bad->message}});
   }
   try {
     DocumentBuilder builder;
     try {
-      Json::sax_parse(text.begin(), text.end(), &builder);
+      nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::parse_error& e) {
-      throw LevelError({LevelProblem{file, "", "", "", SyntaxMessage(e)}});
+      throw LevelError({LevelProblem{level.file, "", "", "", SyntaxMessage(e)}});
     }
-    return ParsedLevel{std::move(builder.Document()), std::move(builder.Duplicates()), std::move(file),
-                       std::move(defaultName)};
+    // Should the library take a text the one pass refused, its reading holds.
+    level.doc.Assign(builder.Document());
+    level.duplicates = std::move(builder.Duplicates());
+    return level;
   } catch (const nlohmann::json::exception& e) {
-    throw JsonError(file, e);
+    throw JsonError(level.file, e);
   }
 }
 

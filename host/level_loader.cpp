@@ -41,7 +41,7 @@ namespace {
 
 LevelInfo BuildLevel(Scene& scene, const ComponentRegistry& registry, IAssets* assets, const ParsedLevel& p) {
   try {
-    return LevelBuilder(scene, registry, assets, p.file).Build(p.doc, p.duplicates, p.defaultName);
+    return LevelBuilder(scene, registry, assets, p.file).Build(p.doc.Root(), p.duplicates, p.defaultName);
   } catch (const nlohmann::json::exception& e) {
     throw JsonError(p.file, e);
   }

@@ -35,6 +35,8 @@ std::shared_ptr<const LoadOperation> LevelLoads::LoadLevelAsync(std::string_view
   Pending& p = queue_.emplace_back();
   p.name = std::string(name);
   p.operation = std::make_shared<LoadOperation>();
+  p.hold = nextHold_;
+  nextHold_ = 0;
   if (queue_.size() == 1) StartWorker(p);
   return p.operation;
 }
@@ -77,6 +79,10 @@ std::optional<LevelInfo> LevelLoads::AtFrameBoundary(Scene& scene) {
   if (queue_.empty()) return std::nullopt;
   Pending& front = queue_.front();
   ++front.boundaries;
+  const double now = scene.GetTime().realtime;
+  if (front.boundaries == 1) front.since = now;
+  // Real time is a sum of float frame steps: a hold of whole frames must not miss by a rounding.
+  if (front.hold > 0 && now - front.since < front.hold - 1e-6) return std::nullopt;
   if (settings_.deterministic) {
     if (front.boundaries < 2) return std::nullopt;
     front.checked.wait();

@@ -70,7 +70,16 @@ class LevelLoads : public ILevelLoading {
   /// level that replaced the current one, if one did.
   std::optional<LevelInfo> AtFrameBoundary(Scene& scene);
   /// Drops every load not yet ended (a restart, a level loaded at once); their operations end.
+  /// A hold not yet used stays for the next load.
   void Abandon();
+  /// The next load requested that is a load of its own (not one joining a pending load)
+  /// stays in progress until `seconds` of real time, as the scene counts it, have passed
+  /// since the frame it was asked for in (at the front of the queue), and ends at the first
+  /// frame boundary after that; never sooner than it would end without the hold. Lets a
+  /// headless run watch the loading screen through its cycle. 0 takes back a hold not yet used.
+  void HoldNextLoad(double seconds) { nextHold_ = seconds; }
+  /// The hold the next load will get (0: none).
+  double NextHold() const { return nextHold_; }
   /// Problems of the last load that was refused (empty after one that started).
   const std::vector<LevelProblem>& LastProblems() const { return lastProblems_; }
   /// The navmesh the worker built for the level AtFrameBoundary just started (null if none).
@@ -92,6 +101,10 @@ class LevelLoads : public ILevelLoading {
     std::future<Checked> checked;
     bool started = false;
     int boundaries = 0;
+    // Seconds of real time the load stays in progress at least, and the scene's real time
+    // at its first boundary at the front of the queue (the frame it was asked for in).
+    double hold = 0;
+    double since = 0;
   };
   void StartWorker(Pending& pending);
   Checked Check(const std::string& name);
@@ -101,6 +114,7 @@ class LevelLoads : public ILevelLoading {
   std::deque<Pending> queue_;
   std::vector<LevelProblem> lastProblems_;
   std::unique_ptr<BuiltNavigation> built_;
+  double nextHold_ = 0;
 };
 
 }  // namespace seeker

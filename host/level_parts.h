@@ -13,14 +13,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_document.h"
 #include "host/level_loader.h"
 #include "host/level_references.h"
 #include "host/value_conversion.h"
 
 namespace seeker::level_detail {
 
-// Ordered, so that fields are set and problems listed in file order.
-using Json = nlohmann::ordered_json;
+// A level's values, in file order, so that fields are set and problems listed in that order.
+using Json = JsonNode;
 
 // Deeper trees are refused rather than risking the stack on a hostile file.
 constexpr int kMaxObjectDepth = 100;
@@ -36,17 +37,17 @@ inline std::string Shorten(std::string s) {
 
 // What the file has where something else was expected.
 inline std::string Found(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "the number " + j.dump();
-    case Json::value_t::string: return "the string " + Shorten(j.dump());
-    case Json::value_t::array: return "an array of " + std::to_string(j.size());
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+  switch (j.GetKind()) {
+    case Json::Kind::Null: return "null";
+    case Json::Kind::Boolean: return j.Bool() ? "true" : "false";
+    case Json::Kind::Integer:
+    case Json::Kind::Unsigned:
+    case Json::Kind::Float: return "the number " + j.Dump();
+    case Json::Kind::String: return "the string " + Shorten(j.Dump());
+    case Json::Kind::Array: return "an array of " + std::to_string(j.Size());
+    case Json::Kind::Object: return "an object";
   }
+  return "an unknown value";
 }
 
 inline std::string ExpectedFound(std::string_view expected, const Json& j) {
@@ -60,23 +61,27 @@ inline bool Fail(std::vector<std::string>& errors, std::string message) {
 
 // An array of `n` numbers that a float holds (n == 0: any length).
 inline bool FloatArray(const Json& j, std::size_t n) {
-  return j.is_array() && (n == 0 || j.size() == n) && std::all_of(j.begin(), j.end(), [](const Json& e) {
-           return e.is_number() && std::fabs(e.get<double>()) <= FLT_MAX;
+  const auto elements = j.Elements();
+  return j.IsArray() && (n == 0 || j.Size() == n) && std::all_of(elements.begin(), elements.end(), [](const Json& e) {
+           return e.IsNumber() && std::fabs(e.Number()) <= FLT_MAX;
          });
 }
 
-// A level's text, parsed and checked, not yet built.
+// A level's text, parsed and checked, not yet built. Its strings may refer into the
+// text, which outlives it.
 struct ParsedLevel {
-  Json doc;
+  JsonDocument doc;
   std::vector<std::string> duplicates;
   std::string file;
   std::string defaultName;
 };
 
 LevelError JsonError(const std::string& file, const nlohmann::json::exception& e);
-// The text is checked before the parser sees it: a number too large for a double would escape
-// as the parser's own exception, and values nested without bound would exhaust the stack
-// when copied or printed later. Should the library still throw, it is a load problem too.
+// Read in one pass, which refuses nesting deeper than kMaxJsonNesting and numbers too large
+// for a double. A text it refuses is checked and parsed again by the JSON library, which says
+// what is wrong: the check first, since a number too large for a double would escape as the
+// parser's own exception and values nested without bound would exhaust its stack. Should the
+// library still throw, it is a load problem too.
 ParsedLevel ParseChecked(std::string_view text, std::string file, std::string defaultName);
 
 inline bool ValidName(std::string_view name) {
@@ -111,6 +116,8 @@ class LevelBuilder {
   void AddComponent(SceneObject& object, const Json& j, const std::string& path, std::size_t index);
   void SetFields(Pending& p);
   void Validate(const Pending& p);
+  // Refuses fields that copy objects whose copies would copy them again.
+  void CheckCopyCycles();
   static std::string FieldList(const ComponentType& type);
 
   // A file value for a field or parameter of `type`; on failure appends what is wrong.

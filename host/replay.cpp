@@ -339,6 +339,11 @@ void ReplayRecorder::GyroTurn(Vector3 axis, float degreesPerSecond) {
            FloatText(degreesPerSecond) + "\n";
 }
 
+void ReplayRecorder::Scripted(std::string_view line) {
+  Flush();
+  text_ += std::string(line) + "\n";
+}
+
 void ReplayRecorder::Note(std::string_view text) {
   Flush();
   text_ += "# " + std::string(text) + "\n";

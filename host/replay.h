@@ -102,6 +102,9 @@ class ReplayRecorder {
   /// "ad-watch", "ad-close" or "ad-hide".
   void AdAction(std::string_view command);
   void GyroTurn(Vector3 axis, float degreesPerSecond);
+  /// A script's line that changes what follows and that the replay repeats as written
+  /// (`start`, a held level load).
+  void Scripted(std::string_view line);
   /// A free comment (things the game saw that a replay cannot repeat).
   void Note(std::string_view text);
 

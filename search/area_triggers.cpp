@@ -154,7 +154,9 @@ void CustomWaypoints::CollectWaypoints() {
     for (std::size_t k = 0; k < n; ++k) {
       SceneObject* w = parent->waypoints[parent->inverse ? n - 1 - k : k].Get();
       if (!w) continue;
-      SceneObject& copy = GetScene().Instantiate(*w);
+      SceneObject* made = GetScene().Instantiate(*w);
+      if (!made) continue;
+      SceneObject& copy = *made;
       copy.GetTransform().SetPosition(w->GetTransform().Position());
       copy.GetTransform().SetRotation(Quaternion::Identity());
       copy.SetName(std::to_string(++counter));

@@ -49,6 +49,7 @@ const ComponentType& PathCreater::StaticType() {
           .Field("botPrefab", &PathCreater::botPrefab)
           .Field("stepsParent", &PathCreater::stepsParent)
           .Required("NMA", "target", "positions", "stepPrefab", "spriteSteps", "botPrefab", "stepsParent")
+          .Copies("stepPrefab", "botPrefab")
           .Validate([](const PathCreater& p, std::vector<std::string>& problems) {
             if (p.positions.size() < 2)
               problems.push_back("positions: needs at least 2 entries (one is used up as the start), has " +
@@ -197,20 +198,20 @@ void PathCreater::OnFrame() {
   }
   const Vector3 botPosition = trail_.empty() ? points.back() : trail_.back();
   const Quaternion botRotation = trail_.empty() ? Quaternion::Identity() : turns_.back();
-  if (SceneObject* prefab = botPrefab.Get()) {
-    SceneObject& bot = GetScene().Instantiate(*prefab);
-    bot.GetTransform().SetPosition(botPosition);
-    bot.GetTransform().SetRotation(botRotation);
-    if (Bot* b = bot.GetComponent<Bot>()) b->Init(n);
+  if (SceneObject* bot = botPrefab ? GetScene().Instantiate(*botPrefab) : nullptr) {
+    bot->GetTransform().SetPosition(botPosition);
+    bot->GetTransform().SetRotation(botRotation);
+    if (Bot* b = bot->GetComponent<Bot>()) b->Init(n);
   }
   // The last five go; the rest become the footsteps.
   const std::size_t keep = trail_.size() - std::min<std::size_t>(kTrim, trail_.size());
   if (SceneObject* prefab = stepPrefab.Get()) {
     for (std::size_t i = 0; i < keep; ++i) {
-      SceneObject& step = GetScene().Instantiate(*prefab, stepsParent.Get());
-      step.GetTransform().SetPosition(trail_[i]);
-      step.GetTransform().SetRotation(turns_[i]);
-      steps.emplace_back(&step);
+      SceneObject* step = GetScene().Instantiate(*prefab, stepsParent.Get());
+      if (!step) break;
+      step->GetTransform().SetPosition(trail_[i]);
+      step->GetTransform().SetRotation(turns_[i]);
+      steps.emplace_back(step);
     }
   }
   UpdateSpriteSteps(n);

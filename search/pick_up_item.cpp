@@ -106,6 +106,7 @@ const ComponentType& Spawner::StaticType() {
           .Field("itemPrefab", &Spawner::itemPrefab)
           .Field("spawnCount", &Spawner::spawnCount)
           .Required("spawnPoints", "itemPrefab")
+          .Copies("itemPrefab")
           .Validate([](const Spawner& s, std::vector<std::string>& problems) {
             if (INavigation* nav = s.GetHost().Find<INavigation>(); nav && nav->Ready()) {
               for (std::size_t i = 0; i < s.spawnPoints.size(); ++i) {
@@ -135,10 +136,10 @@ void Spawner::OnBeforeFirstFrame() {
 void Spawner::SpawnItem() {
   const int i = GetRandom().Range(0, static_cast<int>(spawnPoints.size()));
   SceneObject* point = spawnPoints[static_cast<std::size_t>(i)].Get();
-  if (point && itemPrefab) {
-    SceneObject& item = GetScene().Instantiate(*itemPrefab);
-    item.GetTransform().SetPosition(point->GetTransform().Position());
-    item.GetTransform().SetRotation(Quaternion::Identity());
+  SceneObject* item = point && itemPrefab ? GetScene().Instantiate(*itemPrefab) : nullptr;
+  if (item) {
+    item->GetTransform().SetPosition(point->GetTransform().Position());
+    item->GetTransform().SetRotation(Quaternion::Identity());
   }
   spawnPoints.erase(spawnPoints.begin() + i);
 }

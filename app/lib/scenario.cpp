@@ -23,6 +23,7 @@ void RegisterDevicesScenarioCommands();
 void RegisterWorldScenarioCommands();
 void RegisterReplayScenarioCommands();
 void RegisterWindowScenarioCommands();
+void RegisterStepsScenarioCommands();
 
 using namespace scenario_detail;
 
@@ -62,6 +63,7 @@ void EnsureCommands() {
   RegisterWorldScenarioCommands();
   RegisterReplayScenarioCommands();
   RegisterWindowScenarioCommands();
+  RegisterStepsScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {

@@ -6,6 +6,7 @@
 #include "app/lib/scenario.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/format.h"
+#include "host/replay.h"
 #include "host/wall_clock.h"
 
 namespace seeker {
@@ -69,6 +70,14 @@ void RegisterEconomyScenarioCommands() {
 
   RegisterScenarioCommand("load-level", "NAME", [](ScenarioContext& ctx, ScenarioArgs args) {
     ctx.GetWorld().Loads().LoadLevelAsync(ctx.ParseText(args[0]));
+  });
+  RegisterScenarioCommand("load-hold", "SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
+    const double seconds = ctx.ParseNumber(args[0]);
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > 86'400)
+      throw ScenarioError("SECONDS must be a number of seconds from 0 to 86400, got " + args[0]);
+    World& world = ctx.GetWorld();
+    if (ReplayRecorder* recorder = world.Recorder()) recorder->Scripted("load-hold " + args[0]);
+    world.Loads().HoldNextLoad(seconds);
   });
   RegisterScenarioCommand("wait-load", "[MAX_FRAMES]", [](ScenarioContext& ctx, ScenarioArgs args) {
     const auto max = args.empty() ? 600 : ctx.ParseInt(args[0], 1, 1'000'000);

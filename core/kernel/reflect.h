@@ -24,6 +24,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -115,6 +116,28 @@ struct Value {
 /// Readable form of a value, for messages and scenario output.
 std::string Describe(const Value& v);
 
+/// What a copy of an object tree made of each object and component of the original:
+/// references into the original are taken to their copies.
+class CopyMap {
+ public:
+  CopyMap() = default;
+  explicit CopyMap(std::span<const std::pair<const Object*, Object*>> pairs) : pairs_(pairs) {}
+  /// The copy of `original`, or null when it lies outside the copied tree.
+  Object* Find(const Object* original) const {
+    if (!original) return nullptr;
+    for (const auto& [from, to] : pairs_)
+      if (from == original) return to;
+    return nullptr;
+  }
+
+ private:
+  std::span<const std::pair<const Object*, Object*>> pairs_;
+};
+
+/// A value as a copy of a tree takes it: objects and components of the copied tree
+/// (in lists and click bindings too) are replaced by their copies.
+Value RemapForCopy(Value v, const CopyMap& map);
+
 struct EnumName {
   std::string_view name;
   std::int64_t value;
@@ -166,6 +189,46 @@ template <>
 struct IsPlainField<Quaternion> : std::true_type {};
 template <class E, class A>
 struct IsPlainField<std::vector<E, A>> : IsPlainField<E> {};
+
+// How a copy of a tree takes a field's value, typed: as set(to, RemapForCopy(get(from)))
+// would, without a Value in between. `kTyped` is false for types it does not know (their
+// fields are copied through Values).
+template <class T, class Enable = void>
+struct CopyField {
+  static constexpr bool kTyped = IsPlainField<T>::value;
+  static void Copy(const T& from, T& to, const CopyMap&) { to = from; }
+};
+template <class C>
+struct CopyField<Handle<C>> {
+  static constexpr bool kTyped = true;
+  static void Copy(const Handle<C>& from, Handle<C>& to, const CopyMap& map) {
+    C* target = from.Get();
+    if (!target) {
+      to.Reset();  // gone, or never set: an empty reference either way
+    } else if (Object* copy = map.Find(target)) {
+      to = Handle<C>(static_cast<C*>(copy));  // a copy of the same type as its original
+    } else {
+      to = from;
+    }
+  }
+};
+template <class E, class A>
+struct CopyField<std::vector<E, A>> {
+  static constexpr bool kTyped = CopyField<E>::kTyped;
+  static void Copy(const std::vector<E, A>& from, std::vector<E, A>& to, const CopyMap& map) {
+    if constexpr (IsPlainField<E>::value) {
+      to = from;
+    } else {
+      to.resize(from.size());
+      for (std::size_t i = 0; i < from.size(); ++i) CopyField<E>::Copy(from[i], to[i], map);
+    }
+  }
+};
+template <>
+struct CopyField<ClickBindings> {
+  static constexpr bool kTyped = true;
+  static void Copy(const ClickBindings& from, ClickBindings& to, const CopyMap& map);
+};
 }  // namespace detail
 
 /// How a C++ type maps to a field: its FieldType and its conversions to and from Value.
@@ -324,14 +387,19 @@ struct FieldInfo {
   /// A reference the component uses without checking: a level must set it (and, for a
   /// list, every entry), or the loader refuses the level.
   bool required = false;
+  /// The component makes copies of the object this field names (a template, most
+  /// often): the loader refuses a level whose copies would hold a field that copies
+  /// them again, as that would make copies without end.
+  bool copies = false;
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
-  /// For a member field that holds no reference (numbers, text, vectors, enums, and
-  /// lists of them): copies it from one component to another of the type directly, as
-  /// set(to, get(from)) would, without a Value in between. Null for the rest.
-  void (*copy)(const FieldInfo& field, const Component& from, Component& to) = nullptr;
-  /// The member `copy` reads and writes (a pointer to data member, kept as its bytes).
-  alignas(std::max_align_t) unsigned char member[16] = {};
+  /// Copies the field from one component to another of the type, as a copy of a tree
+  /// takes it: as set(to, RemapForCopy(get(from), map)) would, typed, without a Value
+  /// or a std::function in between. Null for a field of a type it does not know.
+  void (*copy)(const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) = nullptr;
+  /// What `copy` reads and writes: a pointer to data member, or a property's getter and
+  /// setter, kept as their bytes.
+  alignas(std::max_align_t) unsigned char member[32] = {};
 };
 
 struct OperationInfo {
@@ -423,7 +491,7 @@ class ComponentType {
   bool firstFrameStep_ = true;
   bool overlayStep_ = true;
   FrameRun frameRun_ = nullptr;
-  std::function<std::unique_ptr<Component>()> factory_;
+  std::unique_ptr<Component> (*factory_)() = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
   std::vector<StaticInfo> statics_;
@@ -518,6 +586,22 @@ class ComponentType::Builder {
       (static_cast<T&>(c).*setter)(out);
       return true;
     };
+    if constexpr (detail::CopyField<D>::kTyped) {
+      struct Accessors {
+        V (T::*getter)() const;
+        void (T::*setter)(V);
+      };
+      static_assert(sizeof(Accessors) <= sizeof(f.member));
+      const Accessors accessors{getter, setter};
+      std::memcpy(f.member, &accessors, sizeof(accessors));
+      f.copy = [](const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) {
+        Accessors a;
+        std::memcpy(&a, field.member, sizeof(a));
+        D value{};
+        detail::CopyField<D>::Copy((static_cast<const T&>(from).*a.getter)(), value, map);
+        (static_cast<T&>(to).*a.setter)(value);
+      };
+    }
     type_.fields_.push_back(std::move(f));
     return *this;
   }
@@ -547,11 +631,19 @@ class ComponentType::Builder {
   /// is no field of the type is a mistake in the table, caught when the type is built.
   template <class... Names>
   Builder& Required(Names... names) {
+    for (std::string_view n : {std::string_view(names)...}) NamedField("Required", n).required = true;
+    return *this;
+  }
+  /// Marks the object fields (or lists of objects) of these names, added before, as
+  /// naming what the component copies.
+  template <class... Names>
+  Builder& Copies(Names... names) {
     for (std::string_view n : {std::string_view(names)...}) {
-      auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
-      if (f == type_.fields_.end())
-        throw std::logic_error(type_.name_ + ".Required(\"" + std::string(n) + "\"): no field of that name");
-      f->required = true;
+      FieldInfo& f = NamedField("Copies", n);
+      const FieldType* t = f.type->kind == ValueKind::List ? f.type->element : f.type;
+      if (!t || t->kind != ValueKind::Object)
+        throw std::logic_error(type_.name_ + ".Copies(\"" + std::string(n) + "\"): not an object field");
+      f.copies = true;
     }
     return *this;
   }
@@ -564,6 +656,12 @@ class ComponentType::Builder {
   ComponentType Build() { return std::move(type_); }
 
  private:
+  FieldInfo& NamedField(std::string_view mark, std::string_view n) {
+    auto f = std::find_if(type_.fields_.begin(), type_.fields_.end(), [&](const FieldInfo& x) { return x.name == n; });
+    if (f == type_.fields_.end())
+      throw std::logic_error(type_.name_ + "." + std::string(mark) + "(\"" + std::string(n) + "\"): no field of that name");
+    return *f;
+  }
   template <class... A>
   OperationInfo& AddOperation(std::string name) {
     OperationInfo& op = type_.operations_.emplace_back();
@@ -579,12 +677,13 @@ class ComponentType::Builder {
     f.isPrivate = isPrivate;
     f.get = [member](const Component& c) { return Reflect<M>::ToValue(static_cast<const T&>(c).*member); };
     f.set = [member](Component& c, const Value& v) { return Reflect<M>::FromValue(v, static_cast<T&>(c).*member); };
-    if constexpr (detail::IsPlainField<M>::value && sizeof(member) <= sizeof(f.member)) {
+    if constexpr (detail::CopyField<M>::kTyped) {
+      static_assert(sizeof(member) <= sizeof(f.member));
       std::memcpy(f.member, &member, sizeof(member));
-      f.copy = [](const FieldInfo& field, const Component& from, Component& to) {
+      f.copy = [](const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) {
         M T::*m;
         std::memcpy(&m, field.member, sizeof(m));
-        static_cast<T&>(to).*m = static_cast<const T&>(from).*m;
+        detail::CopyField<M>::Copy(static_cast<const T&>(from).*m, static_cast<T&>(to).*m, map);
       };
     }
     type_.fields_.push_back(std::move(f));

@@ -205,6 +205,11 @@ void Scene::Frame(float unscaledDeltaTime) {
   time_.unscaledTime += unscaledDeltaTime;
   time_.realtime += unscaledDeltaTime;
   ++time_.frameCount;
+  // The cap on copies counts from here; its warning is given again only after a frame
+  // that stayed under it.
+  if (!copyCapHit_) copyCapTold_ = false;
+  copyCapHit_ = false;
+  copiedThisFrame_ = 0;
 
   // Only the components that exist now take part in steps 1 and 2: the lists are
   // walked by index up to these counts, and entries are only appended meanwhile.
@@ -243,12 +248,23 @@ void Scene::Frame(float unscaledDeltaTime) {
   FlushDestroyed();
 }
 
-void Scene::StartPendingComponents(std::size_t count) {
+std::size_t Scene::RunBeforeFirstFrameSteps() {
+  ++walkingLists_;
+  const std::size_t ran = StartPendingComponents(startQueue_.size());
+  --walkingLists_;
+  // Gaps left by what the steps destroyed at once close now: no frame is walking the lists.
+  CompactLists();
+  return ran;
+}
+
+std::size_t Scene::StartPendingComponents(std::size_t count) {
+  std::size_t ran = 0;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = startQueue_[i];
     if (c && c->IsAlive() && c->enabledState_ && !c->started_) {
       c->started_ = true;
       c->OnBeforeFirstFrame();
+      ++ran;
     }
   }
   // Keeps those still waiting (disabled ones, and any added by the steps above), in order.
@@ -265,6 +281,7 @@ void Scene::StartPendingComponents(std::size_t count) {
   }
   startQueue_.resize(kept);
   startHoles_ = 0;
+  return ran;
 }
 
 void Scene::NotifyTriggerEnter(SceneObject& volume, Collider& other) {

@@ -63,6 +63,13 @@ class Transform {
   void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  /// All three local parts at once, one change (a copy takes its original's).
+  void SetLocal(Vector3 position, Quaternion rotation, Vector3 scale) {
+    localPosition_ = position;
+    localRotation_ = rotation;
+    localScale_ = scale;
+    Touch();
+  }
   /// Grows whenever this transform or one above it changes (or is re-parented):
   /// what the world was synchronised to can be compared with it cheaply.
   std::uint64_t Version() const;
@@ -257,6 +264,13 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The most objects that copies may make in one frame (between the starts of two
+/// frames), across the scene. A real level copies a few hundred at most (a trail of
+/// footsteps); a copy that copies itself would grow without bound.
+inline constexpr std::size_t kMaxCopiedObjectsPerFrame = 5000;
+/// The most copies nested inside one another (a copy's creation step copying again).
+inline constexpr int kMaxCopyNesting = 64;
+
 class Scene {
  public:
   explicit Scene(Host& host, std::uint64_t seed = 1);
@@ -274,8 +288,11 @@ class Scene {
   /// A template object, from which copies are made; it never runs.
   SceneObject& CreateTemplate(std::string name, SceneObject* parent = nullptr);
   /// Copies an object tree with its components and their field values; references
-  /// that point inside the original point inside the copy.
-  SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  /// that point inside the original point inside the copy. Null, with nothing made,
+  /// when the copy would take the objects copied this frame past
+  /// kMaxCopiedObjectsPerFrame, or copies made by copies' creation steps nest deeper
+  /// than kMaxCopyNesting: copies that copy themselves stop there, with a warning.
+  SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 
   /// Destroys at the end of this frame (with `delaySeconds`, that much scaled game time later).
   /// Handles to the object and its components read empty from the moment it is destroyed.
@@ -306,6 +323,11 @@ class Scene {
 
   /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
   void Frame(float unscaledDeltaTime);
+  /// Runs step 1 of a frame alone: the before-first-frame steps of the components waiting for
+  /// theirs, with no time passing and no per-frame step. The next frame starts none of them
+  /// again; what they asked to destroy goes at that frame's end, as it would have. Returns how
+  /// many ran.
+  std::size_t RunBeforeFirstFrameSteps();
 
   // Notifications from physics, input and the overlay, between frames.
   void NotifyTriggerEnter(SceneObject& volume, Collider& other);
@@ -371,7 +393,7 @@ class Scene {
   /// Closes the gaps that destroyed objects and components left, unless the frame
   /// steps are walking the lists (then the frame's end does it).
   void CompactLists();
-  void StartPendingComponents(std::size_t count);
+  std::size_t StartPendingComponents(std::size_t count);
   // What Instantiate copied to what, and its lists of the tree being copied.
   struct CopyTables {
     std::vector<std::pair<const Object*, Object*>> map;
@@ -380,7 +402,11 @@ class Scene {
     std::vector<std::pair<const SceneObject*, std::size_t>> pending;
     std::vector<SceneObject*> copies;
   };
-  SceneObject& CopyTree(const SceneObject& original, SceneObject* parent, CopyTables& tables);
+  /// Lists the tree of `original` into `tables.nodes` (the copy's objects, in order).
+  static void ListTree(const SceneObject& original, CopyTables& tables);
+  SceneObject& CopyTree(SceneObject* parent, CopyTables& tables);
+  /// False (with the warning, once) when a copy of `objects` more may not be made.
+  bool MayCopy(std::size_t objects);
 
   Host& host_;
   Time time_;
@@ -424,6 +450,12 @@ class Scene {
   // Instantiate's tables, in use while copying_.
   CopyTables copyTables_;
   bool copying_ = false;
+  int copyNesting_ = 0;
+  // Objects copies made since the frame began; whether the warning of the cap was given
+  // (again only after a frame that stayed under it).
+  std::size_t copiedThisFrame_ = 0;
+  bool copyCapHit_ = false;
+  bool copyCapTold_ = false;
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   bool inRoutinePhase_ = false;
   // Reusable copies of component lists, one per nesting depth (a deque, so that

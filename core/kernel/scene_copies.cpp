@@ -1,48 +1,20 @@
 #include "core/kernel/scene.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
+
+#include "core/kernel/log.h"
 
 namespace seeker {
 
-namespace {
-Object* Lookup(const std::vector<std::pair<const Object*, Object*>>& map, const Object* from) {
-  for (const auto& [a, b] : map)
-    if (a == from) return b;
-  return nullptr;
-}
-
-Value Remap(Value v, const std::vector<std::pair<const Object*, Object*>>& map) {
-  if (auto* o = v.As<SceneObject*>()) {
-    if (Object* m = Lookup(map, *o)) return Value(static_cast<SceneObject*>(m));
-    return v;
-  }
-  if (auto* c = v.As<Component*>()) {
-    if (Object* m = Lookup(map, *c)) return Value(static_cast<Component*>(m));
-    return v;
-  }
-  if (auto* list = std::get_if<ValueList>(&v.data)) {
-    for (auto& e : *list) e = Remap(std::move(e), map);
-    return v;
-  }
-  if (auto* bindings = std::get_if<ClickBindings>(&v.data)) {
-    for (auto& b : *bindings) {
-      if (Object* m = Lookup(map, b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
-      for (auto& a : b.arguments) a = Remap(std::move(a), map);
-    }
-    return v;
-  }
-  return v;
-}
-}  // namespace
-
-SceneObject& Scene::CopyTree(const SceneObject& original, SceneObject* parent, CopyTables& tables) {
+void Scene::ListTree(const SceneObject& original, CopyTables& tables) {
   // The tree is listed before anything is made: a copy made inside the original (its
   // parent is the original or lies in it) must not be copied in turn. Depth first,
   // children in order: the order in which the copies are made and created.
   auto& nodes = tables.nodes;  // each with the place of its parent's copy
   constexpr std::size_t kRoot = SIZE_MAX;
   nodes.clear();
-  tables.copies.clear();
   std::vector<std::pair<const SceneObject*, std::size_t>>& pending = tables.pending;
   pending.clear();
   pending.emplace_back(&original, kRoot);
@@ -54,15 +26,19 @@ SceneObject& Scene::CopyTree(const SceneObject& original, SceneObject* parent, C
     for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
       if ((*it)->IsAlive()) pending.emplace_back(*it, at);
   }
-  for (const auto& [node, parentAt] : nodes) {
+}
+
+SceneObject& Scene::CopyTree(SceneObject* parent, CopyTables& tables) {
+  constexpr std::size_t kRoot = SIZE_MAX;
+  tables.copies.clear();
+  for (const auto& [node, parentAt] : tables.nodes) {
     const SceneObject& from = *node;
     SceneObject& copy = NewObject(from.name_, parentAt == kRoot ? parent : tables.copies[parentAt], false);
     tables.copies.push_back(&copy);
     copy.tag_ = from.tag_;
     copy.activeSelf_ = from.activeSelf_;
-    copy.transform_.SetLocalPosition(from.transform_.LocalPosition());
-    copy.transform_.SetLocalRotation(from.transform_.LocalRotation());
-    copy.transform_.SetLocalScale(from.transform_.LocalScale());
+    copy.transform_.SetLocal(from.transform_.LocalPosition(), from.transform_.LocalRotation(),
+                             from.transform_.LocalScale());
     tables.map.emplace_back(&from, &copy);
     for (const auto& c : from.components_) {
       if (!c->IsAlive()) continue;
@@ -77,35 +53,61 @@ SceneObject& Scene::CopyTree(const SceneObject& original, SceneObject* parent, C
   return *tables.copies.front();
 }
 
-SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+bool Scene::MayCopy(std::size_t objects) {
+  const bool tooDeep = copyNesting_ >= kMaxCopyNesting;
+  if (!tooDeep && objects <= kMaxCopiedObjectsPerFrame - std::min(copiedThisFrame_, kMaxCopiedObjectsPerFrame)) {
+    copiedThisFrame_ += objects;
+    return true;
+  }
+  copyCapHit_ = true;
+  if (!copyCapTold_) {
+    copyCapTold_ = true;
+    Log::Warning(tooDeep ? "Scene: copies made while copying nest " + std::to_string(kMaxCopyNesting) +
+                               " deep, the most there may be; deeper copies are not made"
+                         : "Scene: a copy would take the objects copied this frame past " +
+                               std::to_string(kMaxCopiedObjectsPerFrame) +
+                               ", the most a frame may copy; no more copies are made this frame");
+  }
+  return false;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
   // The copy tables are the scene's, reused from copy to copy (a trail lays a hundred
   // at once); a copy made while one is being made, by a field's setter, has its own.
   CopyTables own;
   const bool nested = copying_;
   CopyTables& tables = nested ? own : copyTables_;
+  ListTree(original, tables);
+  if (!MayCopy(tables.nodes.size())) {
+    tables.nodes.clear();
+    return nullptr;
+  }
   struct Reset {
     Scene& scene;
     bool nested;
     ~Reset() {
+      --scene.copyNesting_;
       if (nested) return;
       scene.copyTables_.map.clear();
       scene.copyTables_.components.clear();
       scene.copying_ = false;
     }
   } reset{*this, nested};
+  ++copyNesting_;
   copying_ = true;
   BeginBatch();
-  SceneObject& copy = CopyTree(original, parent, tables);
+  SceneObject& copy = CopyTree(parent, tables);
+  const CopyMap map(tables.map);
   for (const auto& [from, to] : tables.components) {
     for (const FieldInfo& f : from->GetType().Fields()) {
       if (f.copy)
-        f.copy(f, *from, *to);
+        f.copy(f, *from, *to, map);
       else
-        f.set(*to, Remap(f.get(*from), tables.map));
+        f.set(*to, RemapForCopy(f.get(*from), map));
     }
   }
   EndBatch();
-  return copy;
+  return &copy;
 }
 
 }  // namespace seeker

@@ -146,6 +146,35 @@ TEST_F(Lifecycle, BeforeFirstFrameWaitsForEnableAndRunsOnce) {
             Strings({"R.Create", "R.Enable", "R.BeforeFirstFrame", "R.Frame", "R.Disable", "R.Enable", "R.Frame"}));
 }
 
+// The before-first-frame steps run on their own (a scenario's `start`): no time passes, no
+// per-frame step runs, and the frame that follows runs what is left as a first frame would.
+TEST_F(Lifecycle, BeforeFirstFrameStepsRunAheadOfTheFirstFrameAndNotAgain) {
+  Recorder& a = Spawn("A");
+  Recorder& off = Spawn("Off");
+  off.SetEnabled(false);
+  Recorder& doomed = Spawn("Doomed");
+  a.onBeforeFirstFrame = [&](Recorder&) {
+    Spawn("Late");
+    scene.Destroy(doomed.Owner());
+  };
+  Journal().clear();
+
+  EXPECT_EQ(scene.RunBeforeFirstFrameSteps(), 1u) << "A only: Off is disabled, Doomed went first";
+  EXPECT_EQ(Journal(), Strings({"A.BeforeFirstFrame", "Late.Create", "Late.Enable"}));
+  EXPECT_EQ(scene.GetTime().frameCount, 0);
+  EXPECT_EQ(scene.GetTime().time, 0.0);
+
+  Step();
+  EXPECT_EQ(Journal(), Strings({"A.BeforeFirstFrame", "Late.Create", "Late.Enable", "#1", "Late.BeforeFirstFrame",
+                                "A.Frame", "Late.Frame", "Doomed.Disable", "Doomed.Destroy"}))
+      << "A's step does not run again; what it added starts in the frame, what it destroyed goes at its end";
+  EXPECT_EQ(scene.RunBeforeFirstFrameSteps(), 0u);
+
+  off.SetEnabled(true);
+  EXPECT_EQ(scene.RunBeforeFirstFrameSteps(), 1u);
+  EXPECT_EQ(EntriesOf("Off."), Strings({"Off.Enable", "Off.BeforeFirstFrame"}));
+}
+
 TEST_F(Lifecycle, ComponentAddedDuringFrameIsCreatedAtOnceAndRunsFromNextFrame) {
   Recorder& a = Spawn("A");
   a.onFrame = [this](Recorder& self) {

@@ -72,6 +72,7 @@ class Recorder : public Component {
   const ComponentType& GetType() const override { return StaticType(); }
 
   std::function<void(Recorder&)> onCreate;
+  std::function<void(Recorder&)> onBeforeFirstFrame;
   std::function<void(Recorder&)> onFrame;
   std::function<void(Recorder&)> onDestroy;
 
@@ -81,7 +82,10 @@ class Recorder : public Component {
   }
   void OnEnable() override { Log("Enable"); }
   void OnDisable() override { Log("Disable"); }
-  void OnBeforeFirstFrame() override { Log("BeforeFirstFrame"); }
+  void OnBeforeFirstFrame() override {
+    Log("BeforeFirstFrame");
+    if (onBeforeFirstFrame) onBeforeFirstFrame(*this);
+  }
   void OnFrame() override {
     Log("Frame");
     if (onFrame) onFrame(*this);

@@ -103,6 +103,57 @@ TEST_F(LevelLoadsTest, CameraFeedsOfTheLevelThatGoesAreDropped) {
   EXPECT_FALSE(held) << "handles to it read empty";
 }
 
+// A held load stays in progress for its seconds of real time from the frame of its request,
+// and ends at the first boundary after them; a hold shorter than a frame changes nothing.
+struct HoldCase {
+  double seconds;
+  float step;
+  int framesUntilSwap;  // counting the frame that starts with the new level
+};
+
+class HeldLoad : public LevelLoadsTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeldLoad, StaysInProgressForItsHoldThenEndsAtTheNextBoundary) {
+  const HoldCase c = GetParam();
+  world->Loads().HoldNextLoad(c.seconds);
+  auto load = world->Loads().LoadLevelAsync("second");
+  int frames = 0;
+  while (world->Loads().IsLoadingLevel() && frames < 1000) {
+    EXPECT_EQ(world->LevelName(), "first");
+    world->Frame(c.step);
+    ++frames;
+  }
+  EXPECT_EQ(frames, c.framesUntilSwap);
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(world->LevelName(), "second");
+
+  // The hold was that load's alone.
+  world->Loads().LoadLevelAsync("first");
+  world->Frame(c.step);
+  world->Frame(c.step);
+  EXPECT_EQ(world->LevelName(), "first");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldLoad,
+                         ::testing::Values(HoldCase{0, 1.0f / 60, 2}, HoldCase{0.01, 1.0f / 60, 2},
+                                           HoldCase{0.5, 1.0f / 60, 31}, HoldCase{3, 1.0f / 60, 181},
+                                           HoldCase{1, 0.25f, 5}, HoldCase{1, 0.3f, 5}));
+
+TEST_F(LevelLoadsTest, AHoldWaitsForALoadOfItsOwnAndCanBeTakenBack) {
+  auto first = world->Loads().LoadLevelAsync("second");
+  world->Loads().HoldNextLoad(1);
+  EXPECT_EQ(world->Loads().LoadLevelAsync("second"), first) << "joins the pending load";
+  world->Frame(kStep);
+  world->Frame(kStep);
+  EXPECT_EQ(world->LevelName(), "second") << "the joined load was not held";
+  EXPECT_EQ(world->Loads().NextHold(), 1);
+  world->Loads().HoldNextLoad(0);
+  world->Loads().LoadLevelAsync("first");
+  world->Frame(kStep);
+  world->Frame(kStep);
+  EXPECT_EQ(world->LevelName(), "first");
+}
+
 class RefusedLoad : public LevelLoadsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedLoad, IsReportedAndLeavesTheCurrentLevelRunning) {

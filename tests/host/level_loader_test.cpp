@@ -121,6 +121,27 @@ const ComponentType& Everything::StaticType() {
   return type;
 }
 
+// Copies what its fields name (as a spawner copies its pickup).
+class Copier : public Component {
+ public:
+  static const ComponentType& StaticType();
+  const ComponentType& GetType() const override { return StaticType(); }
+
+  Handle<SceneObject> prefab;
+  std::vector<Handle<SceneObject>> prefabs;
+  Handle<SceneObject> other;  // not copied
+};
+
+const ComponentType& Copier::StaticType() {
+  static const ComponentType type = ComponentType::Builder<Copier>("Copier")
+                                        .Field("prefab", &Copier::prefab)
+                                        .Field("prefabs", &Copier::prefabs)
+                                        .Field("other", &Copier::other)
+                                        .Copies("prefab", "prefabs")
+                                        .Build();
+  return type;
+}
+
 class Provider : public Component {
  public:
   static const ComponentType& StaticType();
@@ -138,6 +159,7 @@ const ComponentRegistry& TestRegistry() {
     ComponentRegistry r;
     r.Add(Probe::StaticType());
     r.Add(Everything::StaticType());
+    r.Add(Copier::StaticType());
     r.Add(Provider::StaticType());
     r.Add(Button::StaticType());
     return r;
@@ -273,7 +295,7 @@ TEST_F(LevelLoader, TemplatesNeverRunAndTheirCopiesPointInsideThemselves) {
   EXPECT_EQ(ComponentAt<Probe>("World")->target.Get(), scene_.FindPath("$Footstep/Mesh"));
 
   Steps().clear();
-  SceneObject& copy = scene_.Instantiate(*original);
+  SceneObject& copy = *scene_.Instantiate(*original);
   auto* probe = copy.GetComponent<Probe>();
   ASSERT_TRUE(probe);
   ASSERT_EQ(copy.Children().size(), 1u);
@@ -281,6 +303,65 @@ TEST_F(LevelLoader, TemplatesNeverRunAndTheirCopiesPointInsideThemselves) {
   EXPECT_EQ(probe->target.Get(), scene_.FindPath("World"));
   EXPECT_THAT(Steps(), ElementsAre("create sees mesh Footstep", "enable Footstep", "create Footstep/Mesh",
                                    "enable Footstep/Mesh"));
+}
+
+// Copies whose copies would copy them again, directly or through other templates.
+TEST_F(LevelLoader, CopiesThatCopyThemselvesAgainAreRefusedNamingTheChain) {
+  struct Case {
+    const char* what;
+    const char* templates;
+    const char* objects;
+    std::vector<std::string> problems;  // "PATH: FIELD: CHAIN", empty when the level loads
+  };
+  auto copier = [](const char* fields) {
+    return std::string(R"("components": [ { "type": "Copier", "fields": )") + fields + " } ]";
+  };
+  const std::string intoItself = R"({ "name": "Loop", )" + copier(R"({ "prefab": "$Loop" })") + " }";
+  const Case cases[] = {
+      {"a template that copies itself", intoItself.c_str(), "", {"$Loop: prefab: $Loop:Copier.prefab copies $Loop"}},
+      {"from a child, through a list",
+       R"({ "name": "Nest", "children": [ { "name": "Egg", "components": [ { "type": "Copier", "fields": { "prefabs": ["$Other", "$Nest"] } } ] } ] },
+          { "name": "Other" })",
+       "", {"$Nest/Egg: prefabs: $Nest/Egg:Copier.prefabs copies $Nest"}},
+      {"two templates copying each other",
+       R"({ "name": "A", "components": [ { "type": "Copier", "fields": { "prefab": "$B" } } ] },
+          { "name": "B", "children": [ { "name": "C", "components": [ { "type": "Copier", "fields": { "prefab": "$A" } } ] } ] })",
+       R"({ "name": "Start", "components": [ { "type": "Copier", "fields": { "prefab": "$A" } } ] })",
+       {"$A: prefab: $A:Copier.prefab copies $B, $B/C:Copier.prefab copies $A",
+        "$B/C: prefab: $B/C:Copier.prefab copies $A, $A:Copier.prefab copies $B"}},
+      {"a scene object that copies itself", "",
+       R"({ "name": "Tree", "children": [ { "name": "Seed", "components": [ { "type": "Copier", "fields": { "prefab": "Tree" } } ] } ] })",
+       {"Tree/Seed: prefab: Tree/Seed:Copier.prefab copies Tree"}},
+      // Not loops: a copy of A holds a copier of B, whose copies hold none; a field that
+      // only names its own template; a copier of a part of its template that does not hold it.
+      {"a chain that ends",
+       R"({ "name": "A", "components": [ { "type": "Copier", "fields": { "prefab": "$B", "other": "$A" } } ] },
+          { "name": "B", "children": [ { "name": "Leaf" } ] })",
+       R"({ "name": "Start", "components": [ { "type": "Copier", "fields": { "prefabs": ["$A", "$B", "Start/Part"] } } ],
+            "children": [ { "name": "Part" } ] })",
+       {}},
+      {"a copier of its template's other part",
+       R"({ "name": "T", "children": [ { "name": "Maker", "components": [ { "type": "Copier", "fields": { "prefab": "$T/Part" } } ] },
+                                       { "name": "Part" } ] })",
+       "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string(R"({ "objects": [ )") + c.objects + R"( ], "templates": [ )" + c.templates + " ] }";
+    std::vector<std::string> found;
+    try {
+      Scene scene(host_);
+      LoadLevelText(scene, TestRegistry(), &assets_, text, kFile);
+    } catch (const LevelError& e) {
+      for (const LevelProblem& p : e.Problems()) {
+        EXPECT_EQ(p.component, "Copier");
+        const std::string head = "its copies would copy themselves again without end: ";
+        EXPECT_EQ(p.message.rfind(head, 0), 0u) << p.message;
+        found.push_back(p.objectPath + ": " + p.field + ": " + p.message.substr(std::min(head.size(), p.message.size())));
+      }
+    }
+    EXPECT_EQ(found, c.problems);
+  }
 }
 
 TEST_F(LevelLoader, ReportsEveryProblemAtOnceAndLeavesNothingBehind) {

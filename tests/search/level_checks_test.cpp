@@ -55,5 +55,22 @@ TEST(SearchLevelChecks, EveryCarouselLevelNeedsItsLevelObjectsAndVisionTime) {
   EXPECT_NE(missing.find("levelItems"), std::string::npos) << missing;
 }
 
+// A pickup template whose part spawns the template again would fill the scene
+// frame by frame: the level is refused before it runs, naming the chain.
+TEST(SearchLevelChecks, ASpawnerInsideTheTemplateItCopiesIsRefused) {
+  ProgramState::Reset();
+  auto level = [](const char* inner) {
+    return std::string(R"({ "objects": [ { "name": "Point" },
+      { "name": "Start", "components": [ { "type": "Spawner", "fields": { "spawnPoints": ["Point"], "itemPrefab": "$PickUp" } } ] } ],
+      "templates": [ { "name": "PickUp", "children": [ { "name": "More", "components": [
+        { "type": "Spawner", "fields": { "spawnPoints": ["Point"], "itemPrefab": ")") +
+           inner + R"(" } } ] } ] }, { "name": "Coin" } ] })";
+  };
+  EXPECT_EQ(Problems(level("$Coin")), "");
+  EXPECT_EQ(Problems(level("$PickUp")),
+            "test.json: $PickUp/More: Spawner.itemPrefab: its copies would copy themselves again without end: "
+            "$PickUp/More:Spawner.itemPrefab copies $PickUp\n");
+}
+
 }  // namespace
 }  // namespace seeker
