@@ -277,6 +277,13 @@ class Scene {
   /// kMaxCopiedObjectsPerFrame, or copies made by copies' creation steps nest deeper
   /// than kMaxCopyNesting: copies that copy themselves stop there, with a warning.
   SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  /// Makes an earlier copy of `original` as a new copy would be, in place: below its root,
+  /// names, tags, active flags and local transforms, and on every object the components'
+  /// enabled flags and field values (references into `original` taken to their places in
+  /// `copy`). The root keeps its name, parent, transform and active flag. Objects made or
+  /// reused this way take no creation step again. Returns false, changing nothing, when
+  /// `copy` no longer has the shape of `original` (objects or component types differ).
+  bool CopyInto(const SceneObject& original, SceneObject& copy);
 
   /// Destroys at the end of this frame (with `delaySeconds`, that much scaled game time later).
   /// Handles to the object and its components read empty from the moment it is destroyed.
