@@ -8,6 +8,7 @@
 
 #include "core/components/render.h"
 #include "core/kernel/scene.h"
+#include "core/kernel/log.h"
 #include "host/shapes.h"
 
 namespace seeker {
@@ -33,7 +34,12 @@ struct PhysicsWorld::Body {
   bool moved = false;
   std::size_t slot = 0;  // its place in bodies_
   bool inWorld = false;
+  bool waiting = false;         // in pending_, to enter the world at the next query or step
   std::size_t pendingSlot = 0;  // its place in pending_ until it enters the world
+  // Its transform has been within the world's reach once (it stands where it last was);
+  // a refused one has been logged.
+  bool placed = false;
+  bool refusalTold = false;
 };
 
 namespace {
@@ -99,6 +105,7 @@ void PhysicsWorld::EnterPending() {
     (b->trigger ? impl_->triggers : impl_->solid)
         .addCollisionObject(&b->object, static_cast<int>(LayerBit(b->collider->layer)), -1);
     b->inWorld = true;
+    b->waiting = false;
   }
   pending_.clear();
 }
@@ -112,8 +119,9 @@ void PhysicsWorld::Compact() {
 
 void PhysicsWorld::Rebuild(Body& body) {
   const Collider& c = *body.collider;
-  const Vector3 s = Abs(c.GetTransform().LossyScale());
   body.scale = c.GetTransform().LossyScale();
+  // A scale beyond reach keeps the body out of the world (see Sync); its shape is a unit one.
+  const Vector3 s = WithinWorldReach(body.scale) ? Abs(body.scale) : Vector3{1, 1, 1};
   body.mesh.reset();
   switch (c.Shape()) {
     case ColliderShape::Box: {
@@ -157,6 +165,21 @@ void PhysicsWorld::Sync(Body& body) {
   if (version == body.version) return;
   body.version = version;
   const Vector3 scale = t.LossyScale();
+  const Quaternion q = t.Rotation();
+  const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
+  if (!WithinWorldReach(scale) || !WithinWorldReach(origin) || !WithinWorldReach({q.x, q.y, q.z}) ||
+      !std::isfinite(q.w)) {
+    // Nothing of it reaches Bullet: one such value in a tree makes every ray cast miss.
+    if (!body.refusalTold) {
+      body.refusalTold = true;
+      Log::Warning("Physics: the collider of " + body.collider->Owner().Path() + " at " + ToString(origin) +
+                   " (scale " + ToString(scale) +
+                   ") lies beyond the world's reach (a coordinate is no finite number within 1e18); " +
+                   (body.placed ? "it stays at " + ToString(body.origin) : std::string("it stays out of the world")) +
+                   " until it comes back");
+    }
+    return;
+  }
   btCollisionWorld& world = body.trigger ? impl_->triggers : impl_->solid;
   if (!(scale == body.scale)) {
     if (body.inWorld) world.removeCollisionObject(&body.object);
@@ -164,8 +187,6 @@ void PhysicsWorld::Sync(Body& body) {
     body.origin = Vector3{NAN, NAN, NAN};
     if (body.inWorld) world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
   }
-  const Quaternion q = t.Rotation();
-  const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
   // A sphere that only turned (a pickup facing the camera) has not moved.
   if (body.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE && origin.x == body.origin.x &&
       origin.y == body.origin.y && origin.z == body.origin.z)
@@ -177,6 +198,13 @@ void PhysicsWorld::Sync(Body& body) {
   body.object.setWorldTransform(bt);
   if (body.inWorld) world.updateSingleAabb(&body.object);
   body.moved = true;
+  if (!body.placed) {
+    // It enters the collision world at the next query or step, with all added since.
+    body.placed = true;
+    body.waiting = true;
+    body.pendingSlot = pending_.size();
+    pending_.push_back(&body);
+  }
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -211,9 +239,6 @@ void PhysicsWorld::Add(Collider& collider) {
   }
   b.version = ~0ull;
   Sync(b);
-  // It enters the collision world at the next query or step, with all added since.
-  b.pendingSlot = pending_.size();
-  pending_.push_back(&b);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -221,7 +246,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   if (!b) return;
   if (b->inWorld) {
     (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
-  } else {
+  } else if (b->waiting) {
     pending_[b->pendingSlot] = pending_.back();
     pending_[b->pendingSlot]->pendingSlot = b->pendingSlot;
     pending_.pop_back();

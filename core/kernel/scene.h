@@ -312,8 +312,14 @@ class Scene {
   /// Handles and references between the moved objects stay valid.
   void AdoptObjects(Scene& from);
 
-  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
+  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time
+  /// scale). A step that is not a finite number >= 0 runs as 0, and a time scale written
+  /// so (through GetTime) is put back to the last good one, each with a warning (once):
+  /// one bad number must not carry into every timer and position of the scene.
   void Frame(float unscaledDeltaTime);
+  /// Sets the time scale; false, with a warning and nothing changed, unless it is a
+  /// finite number >= 0.
+  bool SetTimeScale(float scale);
   /// Runs step 1 of a frame alone: the before-first-frame steps of the components waiting for
   /// theirs, with no time passing and no per-frame step. The next frame starts none of them
   /// again; what they asked to destroy goes at that frame's end, as it would have. Returns how
@@ -433,6 +439,10 @@ class Scene {
   CopyTables copyTables_;
   bool copying_ = false;
   int copyNesting_ = 0;
+  // The last time scale a frame ran with; whether a bad step or scale has been told.
+  float goodTimeScale_ = 1;
+  bool badStepTold_ = false;
+  bool badScaleTold_ = false;
   // Objects copies made since the frame began; whether the warning of the cap was given
   // (again only after a frame that stayed under it).
   std::size_t copiedThisFrame_ = 0;
