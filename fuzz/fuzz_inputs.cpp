@@ -35,6 +35,8 @@ namespace seeker::fuzz {
 namespace {
 
 constexpr long kMaxFramesPerLine = 1000;
+// A generated level's frames: ten seconds of game time.
+constexpr int kLevelFrames = 300;
 
 // Fuzzing prints nothing but its findings.
 void Quiet() {
@@ -113,7 +115,7 @@ bool LevelInput(std::string_view text) {
   } catch (const LevelError&) {
     return false;
   }
-  for (int i = 0; i < 3; ++i) world.Frame(1.0f / 30.0f);
+  for (int i = 0; i < kLevelFrames; ++i) world.Frame(1.0f / 30.0f);
   return true;
 }
 

@@ -10,8 +10,9 @@
 
 namespace seeker::fuzz {
 
-/// Loads `text` as a level file into a fresh headless world, then runs three frames of it;
-/// first the loader's JSON reader and the JSON library must agree on it (else it aborts).
+/// Loads `text` as a level file into a fresh headless world, then runs 300 frames of it (ten
+/// seconds: long enough for copies that copy on and emitters at their fullest to reach the
+/// scene's caps); first the loader's JSON reader and the JSON library must agree on it (else it aborts).
 /// Load problems are expected; anything else that escapes is a finding. Returns whether the
 /// level loaded.
 bool LevelInput(std::string_view text);

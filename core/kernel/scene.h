@@ -293,6 +293,13 @@ class Scene {
   /// kMaxCopiedObjectsPerFrame, or copies made by copies' creation steps nest deeper
   /// than kMaxCopyNesting: copies that copy themselves stop there, with a warning.
   SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  /// Makes an earlier copy of `original` as a new copy would be, in place: below its root,
+  /// names, tags, active flags and local transforms, and on every object the components'
+  /// enabled flags and field values (references into `original` taken to their places in
+  /// `copy`). The root keeps its name, parent, transform and active flag. Objects made or
+  /// reused this way take no creation step again. Returns false, changing nothing, when
+  /// `copy` no longer has the shape of `original` (objects or component types differ).
+  bool CopyInto(const SceneObject& original, SceneObject& copy);
 
   /// Destroys at the end of this frame (with `delaySeconds`, that much scaled game time later).
   /// Handles to the object and its components read empty from the moment it is destroyed.
@@ -321,8 +328,14 @@ class Scene {
   /// Handles and references between the moved objects stay valid.
   void AdoptObjects(Scene& from);
 
-  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
+  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time
+  /// scale). A step that is not a finite number >= 0 runs as 0, and a time scale written
+  /// so (through GetTime) is put back to the last good one, each with a warning (once):
+  /// one bad number must not carry into every timer and position of the scene.
   void Frame(float unscaledDeltaTime);
+  /// Sets the time scale; false, with a warning and nothing changed, unless it is a
+  /// finite number >= 0.
+  bool SetTimeScale(float scale);
   /// Runs step 1 of a frame alone: the before-first-frame steps of the components waiting for
   /// theirs, with no time passing and no per-frame step. The next frame starts none of them
   /// again; what they asked to destroy goes at that frame's end, as it would have. Returns how
@@ -451,6 +464,10 @@ class Scene {
   CopyTables copyTables_;
   bool copying_ = false;
   int copyNesting_ = 0;
+  // The last time scale a frame ran with; whether a bad step or scale has been told.
+  float goodTimeScale_ = 1;
+  bool badStepTold_ = false;
+  bool badScaleTold_ = false;
   // Objects copies made since the frame began; whether the warning of the cap was given
   // (again only after a frame that stayed under it).
   std::size_t copiedThisFrame_ = 0;
