@@ -110,38 +110,58 @@ void BM_PathPlan(benchmark::State& state) {
 BENCHMARK(BM_PathPlan)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The frame that lays the whole trail of a ~300-unit path: footsteps, trims, the ground
-// ray casts, the bot (and the rest of that frame of a running game).
+// ray casts, the bot (and the rest of that frame of a running game). The last trail's
+// footsteps and bot are laid again (the bot put away as a found one is once out of
+// view); beside it (x_copied_anew) the same trail with every footstep and the bot
+// destroyed first, so that all are copied anew, as every trail was before.
 void BM_WholeTrail(benchmark::State& state) {
   Log::SetSink(nullptr);
   testing::WalkingSearch search;
   PathCreater* path = search.path;
+  Scene& scene = search.world.GetScene();
   const auto [from, to] = LongPair(search.world, "Forest", 300);
   std::size_t steps = 0;
-  long allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // The last round's bot goes, as a found one would; hidden bots would pile up.
-    while (Bot* bot = HiddenBot(search.world.GetScene())) search.world.GetScene().Destroy(bot->Owner());
+  long allocations = 0, allocationsCopiedAnew = 0;
+  using Clock = std::chrono::steady_clock;
+  double reused = 0, copiedAnew = 0;
+  // Lays the trail; returns its frame's seconds and adds its allocations to `count`.
+  auto lay = [&](bool anew, long& count) {
+    if (anew) {
+      for (const Handle<SceneObject>& step : path->steps) scene.Destroy(*step);
+      while (Bot* bot = HiddenBot(scene)) scene.Destroy(bot->Owner());
+    } else {
+      while (Bot* bot = HiddenBot(scene)) path->PutAwayBot(bot->Owner());
+    }
     path->Init();
     path->GetTransform().SetPosition(from);
     path->NMA->SetDestination(to);
     search.world.Frame(testing::WalkingSearch::kStep);  // planned between frames
     testing::AllocationCounter::Start();
-    state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
     search.world.Frame(testing::WalkingSearch::kStep);  // laid
-    state.PauseTiming();
-    allocations += testing::AllocationCounter::Stop();
-    state.ResumeTiming();
+    const Clock::time_point t1 = Clock::now();
+    count += testing::AllocationCounter::Stop();
+    return std::chrono::duration<double>(t1 - t0).count();
+  };
+  long warm = 0;
+  lay(false, warm);  // the level has run one trail of this length
+  for (auto _ : state) {
+    const double seconds = lay(false, allocations);
     steps = path->steps.size();
+    state.SetIterationTime(seconds);
+    reused += seconds;
+    copiedAnew += lay(true, allocationsCopiedAnew);
   }
+  const double n = static_cast<double>(state.iterations());
+  const double footsteps = static_cast<double>(std::max<std::size_t>(1, steps + 2 * PathCreater::kTrim));
   state.SetLabel(std::to_string(steps + 2 * PathCreater::kTrim) + " footsteps");
-  // Once the level has run one trail, its footsteps could be reused: the goal is 0.
-  state.counters["allocations_per_trail"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["allocations_per_footstep"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations()) /
-      static_cast<double>(std::max<std::size_t>(1, steps + 2 * PathCreater::kTrim));
+  state.counters["x_copied_anew"] = reused / copiedAnew;
+  state.counters["us_copied_anew"] = copiedAnew * 1e6 / n;
+  state.counters["allocations_per_trail"] = static_cast<double>(allocations) / n;
+  state.counters["allocations_per_footstep"] = static_cast<double>(allocations) / n / footsteps;
+  state.counters["allocations_per_trail_copied_anew"] = static_cast<double>(allocationsCopiedAnew) / n;
 }
-BENCHMARK(BM_WholeTrail)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTrail)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A copy made as Instantiate made it before fields were copied typed: the same tree,
 // components and batch, and each field that holds a reference read into a Value,

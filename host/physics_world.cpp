@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/components/render.h"
 #include "core/kernel/scene.h"
@@ -75,6 +76,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   moved_.reserve(64);
   touching_.reserve(16);
   entries_.reserve(16);
+  spareBodies_.reserve(kSpares);
+  spareEntries_.reserve(kSpares);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -206,7 +209,16 @@ void PhysicsWorld::Sync(Body& body) {
 
 void PhysicsWorld::Add(Collider& collider) {
   if (Find(collider)) return;
-  auto body = std::make_unique<Body>();
+  std::unique_ptr<Body> body;
+  if (spareBodies_.empty()) {
+    body = std::make_unique<Body>();
+  } else {
+    body = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    // Made anew in its own room: Bullet's object holds state of its last world.
+    body->~Body();
+    new (body.get()) Body();
+  }
   body->collider = &collider;
   body->trigger = collider.isTrigger;
   body->object.setUserPointer(body.get());
@@ -216,7 +228,15 @@ void PhysicsWorld::Add(Collider& collider) {
   Body& b = *body;
   b.slot = bodies_.size();
   bodies_.push_back(std::move(body));
-  byCollider_.emplace(&collider, &b);
+  if (spareEntries_.empty()) {
+    byCollider_.emplace(&collider, &b);
+  } else {
+    auto entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.key() = &collider;
+    entry.mapped() = &b;
+    byCollider_.insert(std::move(entry));
+  }
   b.version = ~0ull;
   Sync(b);
 }
@@ -233,8 +253,15 @@ void PhysicsWorld::Remove(Collider& collider) {
   }
   // Leaving the world ends its overlaps: coming back is a new entry.
   std::erase_if(overlaps_, [b](const auto& p) { return p.first == b || p.second == b; });
-  byCollider_.erase(&collider);
-  bodies_[b->slot].reset();
+  auto entry = byCollider_.extract(&collider);
+  if (spareEntries_.size() < kSpares) spareEntries_.push_back(std::move(entry));
+  if (spareBodies_.size() < kSpares) {
+    b->shape.reset();
+    b->mesh.reset();
+    spareBodies_.push_back(std::move(bodies_[b->slot]));
+  } else {
+    bodies_[b->slot].reset();
+  }
   ++holes_;
 }
 

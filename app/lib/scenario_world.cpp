@@ -103,12 +103,13 @@ PathCreater& Trail() {
   return *path;
 }
 
-// Bots alive in the scene: those still hidden and those found (their model shows).
+// Bots in play: those still hidden and those found (their model shows). A bot put away
+// (switched off until a later trail needs one) is in neither.
 std::pair<int, int> CountBots(Scene& scene) {
   int hidden = 0, found = 0;
   for (Component* c : scene.AllComponents()) {
     auto* bot = dynamic_cast<Bot*>(c);
-    if (!bot || !bot->IsAlive()) continue;
+    if (!bot || !bot->IsAlive() || !bot->Owner().ActiveInHierarchy()) continue;
     SceneObject* model = bot->model.Get();
     if (model && model->ActiveSelf()) ++found;
     else ++hidden;

@@ -110,4 +110,66 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
   return &copy;
 }
 
+namespace {
+// Pairs the objects and components of two trees of the same shape, depth first; false
+// when the shapes differ.
+bool PairTrees(const SceneObject& a, const SceneObject& b, std::vector<std::pair<const Object*, Object*>>& pairs) {
+  const auto ac = a.Components(), bc = b.Components();
+  const auto ak = a.Children(), bk = b.Children();
+  if (ac.size() != bc.size() || ak.size() != bk.size()) return false;
+  pairs.emplace_back(&a, const_cast<SceneObject*>(&b));
+  for (std::size_t i = 0; i < ac.size(); ++i) {
+    if (&ac[i]->GetType() != &bc[i]->GetType() || !bc[i]->IsAlive()) return false;
+    pairs.emplace_back(ac[i].get(), bc[i].get());
+  }
+  for (std::size_t i = 0; i < ak.size(); ++i)
+    if (!bk[i]->IsAlive() || !PairTrees(*ak[i], *bk[i], pairs)) return false;
+  return true;
+}
+}  // namespace
+
+bool Scene::CopyInto(const SceneObject& original, SceneObject& copy) {
+  CopyTables own;
+  const bool nested = copying_;
+  std::vector<std::pair<const Object*, Object*>>& pairs = nested ? own.map : copyTables_.map;
+  // A copy made by a field's setter meanwhile takes tables of its own.
+  struct Reset {
+    Scene& scene;
+    bool nested;
+    std::vector<std::pair<const Object*, Object*>>& pairs;
+    ~Reset() {
+      pairs.clear();
+      scene.copying_ = nested;
+    }
+  } reset{*this, nested, pairs};
+  copying_ = true;
+  pairs.clear();
+  if (!PairTrees(original, copy, pairs)) return false;
+  const CopyMap map(pairs);
+  // Objects first (their active flags decide which steps the components' flags run),
+  // then each component's flag and fields.
+  for (const auto& [from, to] : pairs) {
+    const auto* a = dynamic_cast<const SceneObject*>(from);
+    auto* b = dynamic_cast<SceneObject*>(to);
+    if (!a || b == &copy) continue;
+    b->SetName(a->name_);
+    b->SetTag(a->tag_);
+    b->transform_.SetLocal(a->transform_.LocalPosition(), a->transform_.LocalRotation(), a->transform_.LocalScale());
+    b->SetActive(a->activeSelf_);
+  }
+  for (const auto& [from, to] : pairs) {
+    const auto* a = dynamic_cast<const Component*>(from);
+    if (!a) continue;
+    auto& b = static_cast<Component&>(*to);
+    b.SetEnabled(a->enabled_);
+    for (const FieldInfo& f : a->GetType().Fields()) {
+      if (f.copy)
+        f.copy(f, *a, b, map);
+      else
+        f.set(b, RemapForCopy(f.get(*a), map));
+    }
+  }
+  return true;
+}
+
 }  // namespace seeker
