@@ -119,7 +119,10 @@ void BM_WholeTrail(benchmark::State& state) {
   testing::WalkingSearch search;
   PathCreater* path = search.path;
   Scene& scene = search.world.GetScene();
-  const auto [from, to] = LongPair(search.world, "Forest", 300);
+  // Named copies: a lambda may not capture a structured binding in every compiler.
+  const auto pair = LongPair(search.world, "Forest", 300);
+  const auto from = pair.first;
+  const auto to = pair.second;
   std::size_t steps = 0;
   long allocations = 0, allocationsCopiedAnew = 0;
   using Clock = std::chrono::steady_clock;

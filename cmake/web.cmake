@@ -14,9 +14,11 @@ set(web_lib ${SEEKER_WEB_DEPS}/lib)
 # file reads. Level loads and navigation builds run on the calling thread instead.
 set(SEEKER_THREADS OFF)
 
-# C++20 pieces that clang 14 / libc++ 13 lack, and exceptions (off by default in emscripten).
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# C++20 pieces that clang 14 / libc++ 13 lack, and exceptions (off by default in emscripten):
+# WebAssembly's own, which cost nothing until one is thrown (emscripten's emulation, -fexceptions,
+# calls through JavaScript around every call that may throw: the game ran many times slower).
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web_include)
 
 function(seeker_web_library name file)
@@ -56,6 +58,14 @@ add_library(seeker_stb STATIC ${PROJECT_SOURCE_DIR}/cmake/stb_implementation.c)
 target_include_directories(seeker_stb PRIVATE ${web_include})
 target_compile_options(seeker_stb PRIVATE -Wno-everything)
 set(STB_LIBRARY seeker_stb)
+
+# Google Benchmark from the prefix: the benchmarks of the game's logic run under node too, so
+# that the same benchmark measures both builds. Those of processes, windows, sound devices and
+# another program holding the store have no counterpart there.
+seeker_web_library(benchmark::benchmark libbenchmark.a "${web_include}")
+target_compile_definitions(benchmark::benchmark INTERFACE BENCHMARK_STATIC_DEFINE)
+seeker_web_library(benchmark::benchmark_main libbenchmark_main.a "${web_include}")
+set(SEEKER_WEB_BENCH_FILES frame_bench.cpp world_bench.cpp replay_bench.cpp scale_bench.cpp)
 
 # GoogleTest from the sources that libgtest-dev installs (they name the GTest:: targets).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -105,7 +105,8 @@ void* JsonDocument::Allocate(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   if (bytes > left_) {
     const std::size_t size = std::max(bytes, nextBlock_ ? nextBlock_ : kFirstBlock);
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    // Left uninitialised (what make_unique_for_overwrite does; not every library has it).
+    blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
     free_ = blocks_.back().get();
     left_ = size;
     nextBlock_ = size * 2;
@@ -314,16 +315,22 @@ struct JsonReader {
         }
       }
     }
-    double v = 0;
-    const std::from_chars_result r = std::from_chars(start, p, v);
-    if (r.ec == std::errc::result_out_of_range) {
-      // Too small rounds to zero or a denormal as strtod has it; too large is refused.
-      const std::string token(start, p);
-      v = std::strtod(token.c_str(), nullptr);
-      if (std::abs(v) > std::numeric_limits<double>::max()) return false;
-    } else if (r.ec != std::errc() || r.ptr != p) {
-      return false;
+    // strtod, as not every standard library reads doubles with from_chars; the token is a
+    // JSON number checked above, so strtod reads all of it, in the C locale the game keeps.
+    char small[64];
+    std::string large;
+    const std::size_t length = static_cast<std::size_t>(p - start);
+    const char* text = small;
+    if (length < sizeof small) {
+      std::memcpy(small, start, length);
+      small[length] = '\0';
+    } else {
+      large.assign(start, p);
+      text = large.c_str();
     }
+    // Too small rounds to zero or a denormal; too large is refused.
+    const double v = std::strtod(text, nullptr);
+    if (std::abs(v) > std::numeric_limits<double>::max()) return false;
     out.kind_ = JsonNode::Kind::Float;
     out.float_ = v;
     return true;

@@ -247,7 +247,7 @@ TEST_F(TrailTest, ATrailLaidAgainTakesTheLastTrailsFootstepsAndBotAsNewCopies) {
   }
   EXPECT_TRUE(print->ActiveSelf());
   EXPECT_EQ(print->GetComponent<SpriteRenderer>()->sortingOrder, 0);
-  EXPECT_EQ(print->GetTransform().LocalPosition(), Vector3(0, 0, 0));
+  EXPECT_EQ(print->GetTransform().LocalPosition(), (Vector3{0, 0, 0}));
   const int kind = BotKind();
   for (SceneObject* o : second)
     EXPECT_EQ(o->GetComponent<Steps>()->spriteRenderer->sprite.Get(), sprites_[static_cast<std::size_t>(kind)].get());
