@@ -226,6 +226,10 @@ bool ComponentType::HasFrameStep(const Component& component) const {
   return frameStep_ || !class_ || typeid(component) != *class_;
 }
 
+ComponentType::FrameRun ComponentType::FrameRunFor(const Component& component) const {
+  return frameRun_ && typeid(component) == *class_ ? frameRun_ : nullptr;
+}
+
 bool ComponentType::HasFirstFrameStep(const Component& component) const {
   return firstFrameStep_ || !class_ || typeid(component) != *class_;
 }

@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
 #include "core/kernel/routine.h"
@@ -420,6 +421,15 @@ struct StaticInfo {
 };
 
 class Event;
+class Scene;
+
+namespace detail {
+// Steps entries [begin, end) of the scene's per-frame list, all of class T exactly,
+// calling T's step directly (defined with the scene, core/kernel/scene.h).
+template <class T>
+void StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
+}  // namespace detail
+
 /// An event the class raises (static, of the class): others may subscribe to it.
 struct EventInfo {
   std::string name;
@@ -464,6 +474,11 @@ class ComponentType {
   bool HasFirstFrameStep(const Component& component) const;
   /// Whether `component` draws on the immediate-mode overlay (the same rule).
   bool HasOverlayStep(const Component& component) const;
+  /// Steps a run of the scene's per-frame list whose components are all of one class.
+  using FrameRun = void (*)(Scene& scene, std::size_t begin, std::size_t end);
+  /// The run stepper for `component` when its class is exactly this type's (its step is
+  /// then called directly, not through the virtual table), or null.
+  FrameRun FrameRunFor(const Component& component) const;
 
   template <class T>
   class Builder;
@@ -475,6 +490,7 @@ class ComponentType {
   bool frameStep_ = true;
   bool firstFrameStep_ = true;
   bool overlayStep_ = true;
+  FrameRun frameRun_ = nullptr;
   std::unique_ptr<Component> (*factory_)() = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
@@ -518,8 +534,11 @@ class ComponentType::Builder {
     type_.frameStep_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     type_.firstFrameStep_ = !std::is_same_v<decltype(&T::OnBeforeFirstFrame), void (Component::*)()>;
     type_.overlayStep_ = !std::is_same_v<decltype(&T::OnOverlay), void (Component::*)(Overlay&)>;
+    if constexpr (!std::is_abstract_v<T> && requires(T& t) { t.T::OnFrame(); }) {
+      if (type_.frameStep_) type_.frameRun_ = &detail::StepFrameRun<T>;
+    }
     if constexpr (!std::is_abstract_v<T>) {
-      type_.factory_ = [] { return std::unique_ptr<Component>(new T()); };
+      type_.factory_ = [] { return std::unique_ptr<Component>(new (ComponentPool::Of<T>()) T()); };
     }
   }
   /// Inherits the base type's fields and operations (a provider derived from an abstract base).

@@ -70,7 +70,7 @@ void Scene::ListComponent(Component& c) {
   bool frameStep = type.HasFrameStep(c);
   if (frameStep) {
     c.frameIndex_ = static_cast<std::uint32_t>(frameSteps_.size());
-    frameSteps_.push_back(&c);
+    frameSteps_.push_back({&c, type.FrameRunFor(c)});
   }
   // The per-frame step waits for the before-first-frame point too.
   if (frameStep || type.HasFirstFrameStep(c)) {
@@ -262,9 +262,17 @@ void Scene::Frame(float unscaledDeltaTime) {
   const std::size_t frameCount = frameSteps_.size();
   ++walkingLists_;
   StartPendingComponents(startQueue_.size());
-  for (std::size_t i = 0; i < frameCount; ++i) {
-    Component* c = frameSteps_[i];
-    if (c && c->IsAlive() && c->enabledState_ && c->started_) c->OnFrame();
+  // In runs of components of one class, each run stepped by its type's own loop.
+  for (std::size_t i = 0; i < frameCount;) {
+    const ComponentType::FrameRun run = frameSteps_[i].run;
+    std::size_t end = i + 1;
+    if (run) {
+      while (end < frameCount && frameSteps_[end].run == run) ++end;
+      run(*this, i, end);
+    } else if (Component* c = frameSteps_[i].component; c && c->RunsFrameStep()) {
+      c->OnFrame();
+    }
+    i = end;
   }
   --walkingLists_;
 

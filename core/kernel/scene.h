@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/host.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
@@ -176,6 +177,17 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
+  // Components live in the pools of their types (see component_pool.h): a type's
+  // factory makes them with `new (pool) T()`, and any other `new` of a component
+  // takes a slot of the pool of its size. Deleting one gives its slot back.
+  static void* operator new(std::size_t size) { return ComponentPool::OfSize(size).Allocate(); }
+  static void* operator new(std::size_t, ComponentPool& pool) { return pool.Allocate(); }
+  static void operator delete(void* slot, std::size_t size) noexcept { ComponentPool::ReleaseAny(slot, size); }
+  // Only when a constructor throws inside `new (pool) T()`.
+  static void operator delete(void* slot, ComponentPool& pool) noexcept { pool.Release(slot); }
+  // Slots are aligned as the heap's are: an over-aligned component type does not compile.
+  static void* operator new(std::size_t, std::align_val_t) = delete;
+
   virtual const ComponentType& GetType() const = 0;
 
   SceneObject& Owner() const { return *owner_; }
@@ -226,6 +238,10 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
+  /// Takes its per-frame step this frame (the frame loop's test).
+  bool RunsFrameStep() const { return IsAlive() && enabledState_ && started_; }
   SceneObject* owner_ = nullptr;
   const Time* time_ = nullptr;
   bool enabled_ = true;
@@ -342,6 +358,8 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Component;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
 
   struct RoutineEntry {
     Handle<Component> host;
@@ -412,8 +430,15 @@ class Scene {
   std::size_t objectHoles_ = 0;
   std::vector<Component*> components_;
   std::size_t componentHoles_ = 0;
-  // Components whose type has a per-frame step, in creation order.
-  std::vector<Component*> frameSteps_;
+  // Components whose type has a per-frame step, in creation order, each with its
+  // type's run stepper (null: called through the virtual table).
+  struct FrameEntry {
+    Component* component = nullptr;
+    ComponentType::FrameRun run = nullptr;
+    explicit operator bool() const { return component != nullptr; }
+    Component& operator*() const { return *component; }
+  };
+  std::vector<FrameEntry> frameSteps_;
   std::size_t frameHoles_ = 0;
   // Components that have not had their before-first-frame step yet, in creation order.
   std::vector<Component*> startQueue_;
@@ -457,6 +482,15 @@ class Scene {
   std::size_t scratchDepth_ = 0;
   friend class ScratchList;
 };
+
+template <class T>
+void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end) {
+  // Read from the list at each step: a step may add components (and the list move).
+  for (std::size_t i = begin; i < end; ++i) {
+    Component* c = scene.frameSteps_[i].component;
+    if (c && c->RunsFrameStep()) static_cast<T*>(c)->T::OnFrame();
+  }
+}
 
 template <class T>
 T* SceneObject::GetComponent() const {
