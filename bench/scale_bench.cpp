@@ -16,6 +16,7 @@
 #include "core/kernel/log.h"
 #include "core/kernel/scene.h"
 #include "host/level_loader.h"
+#include "host/physics_world.h"
 #include "tests/support/generated_level.h"
 
 namespace seeker {
@@ -179,6 +180,41 @@ void BM_FrameWithoutSteps(benchmark::State& state) {
   state.SetLabel(std::to_string(scene.AllComponents().size()) + " components");
 }
 BENCHMARK(BM_FrameWithoutSteps)->Apply(Sizes);
+
+// Loading a level of 100,000 objects into a scene with a collision world, stepping the
+// world once and tearing it all down, against a tenth of the level in the same run
+// (x_tenfold: ten times the objects should cost about ten times as much; a search or an
+// erase per object made it a hundred). Arg 0: plain objects, arg 1: every one a collider.
+void BM_ManyObjectLevel(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const std::string box = R"({"type": "BoxCollider"})";
+  const bool colliders = state.range(0) != 0;
+  const std::string small = colliders ? testing::GroupedLevel(10'000, box, box) : testing::GroupedLevel(10'000);
+  const std::string large = colliders ? testing::GroupedLevel(100'000, box, box) : testing::GroupedLevel(100'000);
+  auto loadStepAndTearDown = [](const std::string& text) {
+    Host host;
+    PhysicsWorld physics;
+    host.Provide<IPhysics>(&physics);
+    Clock::time_point t0 = Clock::now();
+    {
+      Scene scene(host);
+      LoadLevelText(scene, testing::GeneratedLevelRegistry(), nullptr, text, "large.json");
+      physics.Step(scene);
+    }
+    return Seconds(Clock::now() - t0);
+  };
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    smallSeconds += loadStepAndTearDown(small);
+    const double seconds = loadStepAndTearDown(large);
+    largeSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ms_10k"] = smallSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_tenfold"] = largeSeconds / smallSeconds;
+  state.SetLabel(colliders ? "colliders" : "objects");
+}
+BENCHMARK(BM_ManyObjectLevel)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace seeker
