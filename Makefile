@@ -61,7 +61,7 @@ sanitize: deps
 
 fuzz-build: deps
 	@if [ ! -f $(FUZZ_DIR)/CMakeCache.txt ]; then cmake --preset fuzz; fi
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_level fuzz_scenario fuzz_moment
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_level fuzz_scenario fuzz_moment fuzz_commands
 
 # Each fuzz target for FUZZ_SECONDS, then the crash-safety test with FUZZ_KILLS kills.
 fuzz: fuzz-build build

@@ -6,7 +6,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,23 @@
 #include "tests/support/generated_level.h"
 
 namespace seeker {
+
+// What a frame loop at the memory's speed does: components of one type side by side,
+// each given the frame's time and making one virtual call. Outside the unnamed
+// namespace and not inlined: a class the compiler could see every implementation of
+// would have its calls turned into the body itself, and the loop would measure no
+// call at all.
+struct PlainStep {
+  virtual ~PlainStep() = default;
+  virtual void OnFrame(float deltaTime) = 0;
+};
+struct PlainSpinner final : PlainStep {
+  [[gnu::noinline]] void OnFrame(float deltaTime) override;
+  float speed = 90;
+  float angle = 0;
+};
+void PlainSpinner::OnFrame(float deltaTime) { angle += speed * deltaTime; }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -137,17 +156,6 @@ void BM_SceneTeardown(benchmark::State& state) {
 // Each iteration loads a level untimed: a short timed total keeps the run short.
 BENCHMARK(BM_SceneTeardown)->Apply(Sizes)->MinTime(0.05);
 
-// What a frame loop at the memory's speed does: components of one type side by side,
-// each given the frame's time and making one virtual call.
-struct PlainStep {
-  virtual ~PlainStep() = default;
-  virtual void OnFrame(float deltaTime) = 0;
-};
-struct PlainSpinner final : PlainStep {
-  void OnFrame(float deltaTime) override { angle += speed * deltaTime; }
-  float speed = 90;
-  float angle = 0;
-};
 
 // One frame of a level whose objects each have one component with a per-frame
 // step (and three without), against a hand-written loop that makes the same
@@ -163,6 +171,13 @@ void BM_FrameSteps(benchmark::State& state) {
   std::vector<Component*> steps;
   for (Component* c : scene.AllComponents())
     if (&c->GetType() == &testing::Spinner::StaticType()) steps.push_back(c);
+  // How far apart the stepped components lie in memory (the median distance between
+  // neighbours in the frame's order).
+  std::vector<std::ptrdiff_t> apart;
+  for (std::size_t i = 1; i < steps.size(); ++i)
+    apart.push_back(std::abs(reinterpret_cast<const char*>(steps[i]) - reinterpret_cast<const char*>(steps[i - 1])));
+  std::nth_element(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2), apart.end());
+  const double medianApart = apart.empty() ? 0 : static_cast<double>(apart[apart.size() / 2]);
   std::vector<PlainSpinner> side(steps.size());
   std::vector<PlainStep*> plain;
   for (PlainSpinner& p : side) plain.push_back(&p);
@@ -189,6 +204,7 @@ void BM_FrameSteps(benchmark::State& state) {
   state.counters["contiguous_ns_per_step"] = contiguous * per;
   state.counters["x_baseline"] = frame / baseline;
   state.counters["x_contiguous"] = frame / contiguous;
+  state.counters["bytes_apart"] = medianApart;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(steps.size()));
 }
 BENCHMARK(BM_FrameSteps)->Apply(Sizes);

@@ -127,12 +127,16 @@ std::unique_ptr<CaptureSource> CreateTestPatternSource() { return std::make_uniq
 
 // ------------------------------------------------------------------ textures
 
-HostCameraTexture::HostCameraTexture(std::string deviceName, int width, int height, int fps,
+HostCameraTexture::HostCameraTexture(std::string deviceName, int requestedWidth, int requestedHeight, int fps,
                                      std::unique_ptr<CaptureSource> source)
-    : CameraTexture(std::move(deviceName), width, height, fps), source_(std::move(source)) {}
+    : CameraTexture(std::move(deviceName), std::clamp(requestedWidth, 16, 4096), std::clamp(requestedHeight, 16, 4096),
+                    fps),
+      requestedWidth_(requestedWidth),
+      requestedHeight_(requestedHeight),
+      source_(std::move(source)) {}
 
 HostCameraTexture::~HostCameraTexture() {
-  Stop();
+  StopCapture();
   if (open_) source_->Close();
 }
 
@@ -144,6 +148,7 @@ void HostCameraTexture::Report(std::string line) {
 
 void HostCameraTexture::Play() {
   if (playing_) return;
+  ++starts_;
   if (thread_.joinable()) thread_.join();
   if (!open_) {
     std::string error;
@@ -162,6 +167,11 @@ void HostCameraTexture::Play() {
 }
 
 void HostCameraTexture::Stop() {
+  if (playing_) ++stops_;
+  StopCapture();
+}
+
+void HostCameraTexture::StopCapture() {
   if (!playing_ && !thread_.joinable()) return;
   stopRequested_ = true;
   if (thread_.joinable()) thread_.join();
@@ -238,12 +248,26 @@ CameraSettings LoadCameraSettings() {
 
 HostCamera::~HostCamera() { ReleaseAll(); }
 
-void HostCamera::RequestPermission() { requestPending_ = true; }
+void HostCamera::RequestPermission() {
+  ++counted_.permissionRequests;
+  requestPending_ = true;
+}
+
+CameraCounts HostCamera::Counts() const {
+  CameraCounts counts = counted_;
+  for (const auto& t : textures_) {
+    counts.starts += t->Starts();
+    counts.stops += t->Stops();
+  }
+  return counts;
+}
 
 std::vector<HostCamera::Listed> HostCamera::List() {
   std::vector<Listed> list;
   if (!settings_.devicesPresent) return list;
-  if (settings_.device == "test") {
+  if (!settings_.named.empty()) {
+    for (const std::string& name : settings_.named) list.push_back({name, ""});
+  } else if (settings_.device == "test") {
     list.push_back({kTestPatternName, ""});
   } else if (!settings_.device.empty()) {
     list.push_back({settings_.device, settings_.device});
@@ -265,8 +289,9 @@ CameraTexture* HostCamera::CreateTexture(std::string_view deviceName, int reques
   for (auto& l : List()) {
     if (l.name != deviceName) continue;
     auto source = l.path.empty() ? CreateTestPatternSource() : CreateV4l2Source(l.path);
-    int w = std::clamp(requestedWidth, 16, 4096), h = std::clamp(requestedHeight, 16, 4096);
-    textures_.push_back(std::make_unique<HostCameraTexture>(l.name, w, h, requestedFps, std::move(source)));
+    textures_.push_back(
+        std::make_unique<HostCameraTexture>(l.name, requestedWidth, requestedHeight, requestedFps, std::move(source)));
+    ++counted_.feeds;
     return textures_.back().get();
   }
   Log::Warning("Camera \"" + std::string(deviceName) + "\" is not listed");
@@ -281,6 +306,12 @@ void HostCamera::Advance() {
   for (auto& t : textures_) t->Advance();
 }
 
-void HostCamera::ReleaseAll() { textures_.clear(); }
+void HostCamera::ReleaseAll() {
+  for (const auto& t : textures_) {
+    counted_.starts += t->Starts();
+    counted_.stops += t->Stops();
+  }
+  textures_.clear();
+}
 
 }  // namespace seeker

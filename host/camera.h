@@ -70,12 +70,22 @@ void DrawTestPattern(std::vector<std::uint8_t>& rgba, int width, int height, std
 
 class HostCameraTexture : public CameraTexture {
  public:
-  HostCameraTexture(std::string deviceName, int width, int height, int fps, std::unique_ptr<CaptureSource> source);
+  /// The texture starts at the requested size, each side kept to 16..4096 pixels.
+  HostCameraTexture(std::string deviceName, int requestedWidth, int requestedHeight, int fps,
+                    std::unique_ptr<CaptureSource> source);
   ~HostCameraTexture() override;
 
   void Play() override;
   void Stop() override;
   bool IsPlaying() const override { return playing_; }
+
+  /// The size the game asked for, as it asked (the texture's own size is what the device gives).
+  int RequestedWidth() const { return requestedWidth_; }
+  int RequestedHeight() const { return requestedHeight_; }
+  /// Plays that found the feed stopped (whether the device then opened or not), and stops
+  /// that found it playing; the feed's going with its level is neither.
+  std::int64_t Starts() const { return starts_; }
+  std::int64_t Stops() const { return stops_; }
 
   /// Main thread, between frames: takes the newest frame, writes the capture thread's
   /// reports to the log, and notices a camera that went away.
@@ -84,6 +94,12 @@ class HostCameraTexture : public CameraTexture {
  private:
   void CaptureLoop();
   void Report(std::string line);
+  void StopCapture();
+
+  int requestedWidth_;
+  int requestedHeight_;
+  std::int64_t starts_ = 0;
+  std::int64_t stops_ = 0;
 
   std::unique_ptr<CaptureSource> source_;
   FrameExchange exchange_;
@@ -108,6 +124,17 @@ struct CameraSettings {
   /// "": the machine's V4L2 cameras, or the test pattern when there are none.
   /// "test": only the test pattern. A path: only that device.
   std::string device;
+  /// When not empty, the device list instead: scripted cameras of these names, in this
+  /// order, each showing the test pattern.
+  std::vector<std::string> named;
+};
+
+/// What the game asked of the camera service since it was made (a run, a restart included).
+struct CameraCounts {
+  std::int64_t permissionRequests = 0;
+  std::int64_t feeds = 0;  ///< textures created
+  std::int64_t starts = 0;
+  std::int64_t stops = 0;
 };
 
 /// Reads SEEKER_CAMERA (test, or a device path) and SEEKER_CAMERA_PERMISSION
@@ -134,6 +161,8 @@ class HostCamera : public ICamera {
   void ReleaseAll();
   std::span<const std::unique_ptr<HostCameraTexture>> Textures() const { return textures_; }
   bool RequestPending() const { return requestPending_; }
+  /// The counts so far, those of textures already dropped included.
+  CameraCounts Counts() const;
 
  private:
   struct Listed {
@@ -145,6 +174,8 @@ class HostCamera : public ICamera {
   CameraSettings settings_;
   bool requestPending_ = false;
   std::vector<std::unique_ptr<HostCameraTexture>> textures_;
+  // Counts of the service, and starts and stops of the textures it dropped.
+  CameraCounts counted_;
 };
 
 }  // namespace seeker

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/components/render.h"
 #include "core/kernel/scene.h"
+#include "core/kernel/log.h"
 #include "host/shapes.h"
 
 namespace seeker {
@@ -32,7 +34,12 @@ struct PhysicsWorld::Body {
   bool moved = false;
   std::size_t slot = 0;  // its place in bodies_
   bool inWorld = false;
+  bool waiting = false;         // in pending_, to enter the world at the next query or step
   std::size_t pendingSlot = 0;  // its place in pending_ until it enters the world
+  // Its transform has been within the world's reach once (it stands where it last was);
+  // a refused one has been logged.
+  bool placed = false;
+  bool refusalTold = false;
 };
 
 namespace {
@@ -69,6 +76,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   moved_.reserve(64);
   touching_.reserve(16);
   entries_.reserve(16);
+  spareBodies_.reserve(kSpares);
+  spareEntries_.reserve(kSpares);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -96,6 +105,7 @@ void PhysicsWorld::EnterPending() {
     (b->trigger ? impl_->triggers : impl_->solid)
         .addCollisionObject(&b->object, static_cast<int>(LayerBit(b->collider->layer)), -1);
     b->inWorld = true;
+    b->waiting = false;
   }
   pending_.clear();
 }
@@ -109,8 +119,9 @@ void PhysicsWorld::Compact() {
 
 void PhysicsWorld::Rebuild(Body& body) {
   const Collider& c = *body.collider;
-  const Vector3 s = Abs(c.GetTransform().LossyScale());
   body.scale = c.GetTransform().LossyScale();
+  // A scale beyond reach keeps the body out of the world (see Sync); its shape is a unit one.
+  const Vector3 s = WithinWorldReach(body.scale) ? Abs(body.scale) : Vector3{1, 1, 1};
   body.mesh.reset();
   switch (c.Shape()) {
     case ColliderShape::Box: {
@@ -154,6 +165,21 @@ void PhysicsWorld::Sync(Body& body) {
   if (version == body.version) return;
   body.version = version;
   const Vector3 scale = t.LossyScale();
+  const Quaternion q = t.Rotation();
+  const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
+  if (!WithinWorldReach(scale) || !WithinWorldReach(origin) || !WithinWorldReach({q.x, q.y, q.z}) ||
+      !std::isfinite(q.w)) {
+    // Nothing of it reaches Bullet: one such value in a tree makes every ray cast miss.
+    if (!body.refusalTold) {
+      body.refusalTold = true;
+      Log::Warning("Physics: the collider of " + body.collider->Owner().Path() + " at " + ToString(origin) +
+                   " (scale " + ToString(scale) +
+                   ") lies beyond the world's reach (a coordinate is no finite number within 1e18); " +
+                   (body.placed ? "it stays at " + ToString(body.origin) : std::string("it stays out of the world")) +
+                   " until it comes back");
+    }
+    return;
+  }
   btCollisionWorld& world = body.trigger ? impl_->triggers : impl_->solid;
   if (!(scale == body.scale)) {
     if (body.inWorld) world.removeCollisionObject(&body.object);
@@ -161,8 +187,6 @@ void PhysicsWorld::Sync(Body& body) {
     body.origin = Vector3{NAN, NAN, NAN};
     if (body.inWorld) world.addCollisionObject(&body.object, static_cast<int>(LayerBit(body.collider->layer)), -1);
   }
-  const Quaternion q = t.Rotation();
-  const Vector3 origin = t.Position() + q * Vector3::Scale(body.collider->center, scale);
   // A sphere that only turned (a pickup facing the camera) has not moved.
   if (body.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE && origin.x == body.origin.x &&
       origin.y == body.origin.y && origin.z == body.origin.z)
@@ -174,11 +198,27 @@ void PhysicsWorld::Sync(Body& body) {
   body.object.setWorldTransform(bt);
   if (body.inWorld) world.updateSingleAabb(&body.object);
   body.moved = true;
+  if (!body.placed) {
+    // It enters the collision world at the next query or step, with all added since.
+    body.placed = true;
+    body.waiting = true;
+    body.pendingSlot = pending_.size();
+    pending_.push_back(&body);
+  }
 }
 
 void PhysicsWorld::Add(Collider& collider) {
   if (Find(collider)) return;
-  auto body = std::make_unique<Body>();
+  std::unique_ptr<Body> body;
+  if (spareBodies_.empty()) {
+    body = std::make_unique<Body>();
+  } else {
+    body = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    // Made anew in its own room: Bullet's object holds state of its last world.
+    body->~Body();
+    new (body.get()) Body();
+  }
   body->collider = &collider;
   body->trigger = collider.isTrigger;
   body->object.setUserPointer(body.get());
@@ -188,12 +228,17 @@ void PhysicsWorld::Add(Collider& collider) {
   Body& b = *body;
   b.slot = bodies_.size();
   bodies_.push_back(std::move(body));
-  byCollider_.emplace(&collider, &b);
+  if (spareEntries_.empty()) {
+    byCollider_.emplace(&collider, &b);
+  } else {
+    auto entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.key() = &collider;
+    entry.mapped() = &b;
+    byCollider_.insert(std::move(entry));
+  }
   b.version = ~0ull;
   Sync(b);
-  // It enters the collision world at the next query or step, with all added since.
-  b.pendingSlot = pending_.size();
-  pending_.push_back(&b);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -201,15 +246,22 @@ void PhysicsWorld::Remove(Collider& collider) {
   if (!b) return;
   if (b->inWorld) {
     (b->trigger ? impl_->triggers : impl_->solid).removeCollisionObject(&b->object);
-  } else {
+  } else if (b->waiting) {
     pending_[b->pendingSlot] = pending_.back();
     pending_[b->pendingSlot]->pendingSlot = b->pendingSlot;
     pending_.pop_back();
   }
   // Leaving the world ends its overlaps: coming back is a new entry.
   std::erase_if(overlaps_, [b](const auto& p) { return p.first == b || p.second == b; });
-  byCollider_.erase(&collider);
-  bodies_[b->slot].reset();
+  auto entry = byCollider_.extract(&collider);
+  if (spareEntries_.size() < kSpares) spareEntries_.push_back(std::move(entry));
+  if (spareBodies_.size() < kSpares) {
+    b->shape.reset();
+    b->mesh.reset();
+    spareBodies_.push_back(std::move(bodies_[b->slot]));
+  } else {
+    bodies_[b->slot].reset();
+  }
   ++holes_;
 }
 

@@ -51,6 +51,11 @@ class PhysicsWorld : public IPhysics {
   std::vector<std::unique_ptr<Body>> bodies_;
   std::size_t holes_ = 0;
   std::unordered_map<const Collider*, Body*> byCollider_;
+  // A few bodies and map entries of removed colliders, kept for the next added: a
+  // collider switched off and on again (a bot laid again) allocates nothing.
+  std::vector<std::unique_ptr<Body>> spareBodies_;
+  std::vector<std::unordered_map<const Collider*, Body*>::node_type> spareEntries_;
+  static constexpr std::size_t kSpares = 16;
   // Added since the last query or step, not yet in the collision world.
   std::vector<Body*> pending_;
   /// (trigger, other) pairs that overlap now.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 namespace seeker {
 
@@ -23,8 +25,13 @@ bool ZoneExists(const std::string& zone) {
   if (zone == "UTC" || zone == "GMT") return true;
   if (zone.empty() || zone.find("..") != std::string::npos || zone.front() == '/') return false;
   const char* dir = std::getenv("TZDIR");
+  const std::filesystem::path file = std::filesystem::path(dir ? dir : "/usr/share/zoneinfo") / zone;
   std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(dir ? dir : "/usr/share/zoneinfo") / zone, ec);
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  // The database's folder holds tables too (zone.tab, tzdata.zi): a zone is a TZif file.
+  char magic[4] = {};
+  std::ifstream in(file, std::ios::binary);
+  return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "TZif";
 }
 }  // namespace
 
@@ -55,7 +62,24 @@ bool SettableWallClock::SetZone(const std::string& zone) {
   return true;
 }
 
-void SettableWallClock::SetLocal(const CivilTime& local) {
+bool SettableWallClock::Holds(std::int64_t utcTicks) {
+  if (utcTicks < 0 || utcTicks > kMaxDateTimeTicks) return false;
+  const std::int64_t local = utcTicks + ZoneOffsetSeconds(utcTicks) * kTicksPerSecond;
+  return local >= 0 && local <= kMaxDateTimeTicks;
+}
+
+bool SettableWallClock::SetUtc(std::int64_t utcTicks) {
+  if (!Holds(utcTicks)) return false;
+  utcTicks_ = utcTicks;
+  return true;
+}
+
+bool SettableWallClock::Advance(std::int64_t ticks) {
+  std::int64_t to = 0;
+  return !__builtin_add_overflow(utcTicks_, ticks, &to) && SetUtc(to);
+}
+
+bool SettableWallClock::SetLocal(const CivilTime& local) {
   std::tm tm{};
   tm.tm_year = local.year - 1900;
   tm.tm_mon = local.month - 1;
@@ -65,7 +89,12 @@ void SettableWallClock::SetLocal(const CivilTime& local) {
   tm.tm_sec = local.second;
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
-  utcTicks_ = kUnixEpochTicks + static_cast<std::int64_t>(t) * kTicksPerSecond;
+  // -1 is also one second before 1970 in a zone at UTC; any other refusal is a far date.
+  if (t == static_cast<std::time_t>(-1) && tm.tm_year != 69) return false;
+  const std::int64_t seconds = static_cast<std::int64_t>(t);
+  if (seconds < -kUnixEpochTicks / kTicksPerSecond || seconds > (kMaxDateTimeTicks - kUnixEpochTicks) / kTicksPerSecond)
+    return false;
+  return SetUtc(kUnixEpochTicks + seconds * kTicksPerSecond);
 }
 
 std::optional<CivilTime> ParseCivilTime(std::string_view s) {
@@ -84,10 +113,11 @@ std::optional<CivilTime> ParseCivilTime(std::string_view s) {
       s[10] != 'T' || !num(11, 2, t.hour) || s[13] != ':' || !num(14, 2, t.minute))
     return std::nullopt;
   if (s.size() == 19 && (s[16] != ':' || !num(17, 2, t.second))) return std::nullopt;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > kDays[t.month - 1] || t.hour > 23 ||
-      t.minute > 59 || t.second > 59)
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 || t.second > 59)
     return std::nullopt;
+  const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+  if (t.day > kDays[t.month - 1] + (t.month == 2 && leap)) return std::nullopt;
   return t;
 }
 

@@ -38,12 +38,17 @@ class SettableWallClock : public IWallClock {
   /// for the whole process (TZ). False when the database has no such zone.
   bool SetZone(const std::string& zone);
   const std::string& Zone() const { return zone_; }
-  void SetUtc(std::int64_t utcTicks) { utcTicks_ = utcTicks; }
+  /// Each setter below keeps the clock's date, in UTC and in its zone, within the years
+  /// 1 to 9999 (what the calendar arithmetic and the stored moments hold): a time
+  /// outside is refused, false, and the clock stays as it was.
+  bool SetUtc(std::int64_t utcTicks);
   /// Sets the clock to a local wall-clock time of the current zone. A time that a
   /// daylight-saving change skips, or shows twice, resolves as the C library's mktime does.
-  void SetLocal(const CivilTime& local);
+  bool SetLocal(const CivilTime& local);
   /// Moves the clock on (negative: back).
-  void Advance(std::int64_t ticks) { utcTicks_ += ticks; }
+  bool Advance(std::int64_t ticks);
+  /// Whether the clock may show `utcTicks`: it and its local time lie in the years 1 to 9999.
+  static bool Holds(std::int64_t utcTicks);
 
  private:
   std::int64_t utcTicks_;

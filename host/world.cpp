@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/kernel/clock.h"
 #include "core/kernel/log.h"
 #include "core/kernel/program_state.h"
 #include "core/services/asset_store.h"
@@ -17,6 +18,21 @@
 #include "host/replay.h"
 
 namespace seeker {
+
+namespace {
+
+// A frame's time in whole ticks, cut where the clock would leave the dates it can show
+// (years 1 to 9999): a frame of 1e30 seconds, or of no number at all, must not wrap the
+// tick count round.
+std::int64_t FrameTicks(std::int64_t now, float seconds) {
+  const double step = double{seconds} * kTicksPerSecond;
+  if (now < 0 || now > kMaxDateTimeTicks || !(step == step)) return 0;
+  if (step >= static_cast<double>(kMaxDateTimeTicks - now)) return kMaxDateTimeTicks - now;
+  if (step <= static_cast<double>(-now)) return -now;
+  return std::llround(step);
+}
+
+}  // namespace
 
 World::World(const ComponentRegistry& registry, WorldOptions options)
     : registry_(registry), options_(std::move(options)), links_(!options_.headless) {
@@ -187,7 +203,7 @@ void World::Frame(float unscaledDeltaTime) {
   navigation_->PlanRequested();
   moveInput_.look = Vector2{};
   // The wall clock of a headless run moves on with real frame time (whole ticks).
-  if (settableClock_) settableClock_->Advance(static_cast<std::int64_t>(std::llround(double{unscaledDeltaTime} * kTicksPerSecond)));
+  if (settableClock_) settableClock_->Advance(FrameTicks(settableClock_->UtcNowTicks(), unscaledDeltaTime));
   DrawOverlay();
   if (recorder_) recorder_->AfterFrame(*this);
 }

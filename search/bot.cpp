@@ -22,7 +22,9 @@ const ComponentType& Bot::StaticType() {
   return type;
 }
 
-void Bot::OnCreate() {
+// Watched again each time it comes on: a bot laid again at a new trail's end has been
+// out of view, and forgotten, meanwhile.
+void Bot::OnEnable() {
   if (IVisibility* visibility = GetHost().Find<IVisibility>()) visibility->Watch(Owner());
 }
 
@@ -53,7 +55,12 @@ void Bot::WasFind() {
 
 void Bot::OnBecameInvisible() {
   SceneObject* m = model.Get();
-  if (m && m->ActiveSelf()) GetScene().Destroy(Owner());
+  if (!m || !m->ActiveSelf()) return;
+  // Kept, switched off, to stand at the end of a later trail.
+  if (PathCreater* path = PathCreater::Instance.Get())
+    path->PutAwayBot(Owner());
+  else
+    GetScene().Destroy(Owner());
 }
 
 }  // namespace seeker

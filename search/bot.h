@@ -24,7 +24,7 @@ class Bot : public Component {
 
   void Init(int num);
 
-  void OnCreate() override;
+  void OnEnable() override;
   void OnTriggerEnter(Collider& other) override;
   void OnBecameInvisible() override;
 

@@ -94,6 +94,8 @@ void PathCreater::OnCreate() {
   points.reserve(64);
   trail_.reserve(256);
   turns_.reserve(256);
+  spareSteps_.reserve(256);
+  spareBots_.reserve(4);
 }
 
 void PathCreater::OnBeforeFirstFrame() { StartRoutine("Init_Cor"); }
@@ -103,10 +105,48 @@ Routine PathCreater::Init_Cor() {
   Init();
 }
 
-void PathCreater::DestroySteps() {
-  for (const Handle<SceneObject>& step : steps)
-    if (SceneObject* o = step.Get()) GetScene().Destroy(*o);
+void PathCreater::PutAwaySteps() {
+  // The footsteps lead the spares under their parent: together, in that order, they are
+  // the spares for the next trail.
+  for (Handle<SceneObject>& step : steps) {
+    SceneObject* o = step.Get();
+    step.Reset();
+    if (!o) continue;
+    o->SetActive(false);
+    o->Reissue();  // a handle kept elsewhere (the arrow's) reads empty, as for a destroyed one
+    step = Handle<SceneObject>(o);
+  }
+  steps.insert(steps.end(), spareSteps_.begin(), spareSteps_.end());
+  std::erase_if(steps, [](const Handle<SceneObject>& h) { return !h; });
+  spareSteps_.swap(steps);
   steps.clear();
+}
+
+SceneObject* PathCreater::NextStep(SceneObject& prefab, std::size_t& reused) {
+  SceneObject* parent = stepsParent.Get();
+  while (reused < spareSteps_.size()) {
+    SceneObject* spare = spareSteps_[reused++].Get();
+    if (!spare) continue;
+    if (spare->Parent() == parent && GetScene().CopyInto(prefab, *spare)) return spare;
+    GetScene().Destroy(*spare);  // under another parent, or changed: not laid again
+  }
+  return GetScene().Instantiate(prefab, parent);
+}
+
+SceneObject* PathCreater::NextBot(SceneObject& prefab) {
+  while (!spareBots_.empty()) {
+    SceneObject* spare = spareBots_.front().Get();
+    spareBots_.erase(spareBots_.begin());
+    if (spare && GetScene().CopyInto(prefab, *spare)) return spare;
+    if (spare) GetScene().Destroy(*spare);
+  }
+  return GetScene().Instantiate(prefab);
+}
+
+void PathCreater::PutAwayBot(SceneObject& bot) {
+  bot.SetActive(false);
+  bot.Reissue();
+  spareBots_.emplace_back(&bot);
 }
 
 void PathCreater::SetTarget(bool windowed) {
@@ -128,7 +168,7 @@ void PathCreater::Init() {
   isEndPath = false;
   points.clear();
   shortTrails = 0;
-  DestroySteps();
+  PutAwaySteps();
   NavMeshAgent* agent = NMA.Get();
   if (agent) agent->SetEnabled(false);
   RoyalGame* game = RoyalGame::Instance.Get();
@@ -198,21 +238,27 @@ void PathCreater::OnFrame() {
   }
   const Vector3 botPosition = trail_.empty() ? points.back() : trail_.back();
   const Quaternion botRotation = trail_.empty() ? Quaternion::Identity() : turns_.back();
-  if (SceneObject* bot = botPrefab ? GetScene().Instantiate(*botPrefab) : nullptr) {
+  // A bot or footstep put away earlier is placed first and switched on after, so that
+  // it comes on where it stands, as a new copy does.
+  if (SceneObject* bot = botPrefab ? NextBot(*botPrefab) : nullptr) {
     bot->GetTransform().SetPosition(botPosition);
     bot->GetTransform().SetRotation(botRotation);
+    bot->SetActive(botPrefab->ActiveSelf());
     if (Bot* b = bot->GetComponent<Bot>()) b->Init(n);
   }
   // The last five go; the rest become the footsteps.
   const std::size_t keep = trail_.size() - std::min<std::size_t>(kTrim, trail_.size());
   if (SceneObject* prefab = stepPrefab.Get()) {
+    std::size_t reused = 0;
     for (std::size_t i = 0; i < keep; ++i) {
-      SceneObject* step = GetScene().Instantiate(*prefab, stepsParent.Get());
+      SceneObject* step = NextStep(*prefab, reused);
       if (!step) break;
       step->GetTransform().SetPosition(trail_[i]);
       step->GetTransform().SetRotation(turns_[i]);
+      step->SetActive(prefab->ActiveSelf());
       steps.emplace_back(step);
     }
+    spareSteps_.erase(spareSteps_.begin(), spareSteps_.begin() + static_cast<std::ptrdiff_t>(reused));
   }
   UpdateSpriteSteps(n);
   isEndPath = true;

@@ -58,6 +58,10 @@ class PathCreater : public Component {
   void OnBeforeFirstFrame() override;
   void OnFrame() override;
 
+  /// Takes a bot that is done with (found, and out of view) to stand at the end of a
+  /// later trail: switched off until then, and gone to any handle taken to it before.
+  void PutAwayBot(SceneObject& bot);
+
  private:
   void UpdateSpriteSteps(int _index);
   /// Adds the footstep points of one leg to the trail being worked out.
@@ -65,7 +69,12 @@ class PathCreater : public Component {
   /// Trims the trail's start and drops its points onto the ground.
   void FixSteps();
   void SetTarget(bool windowed);
-  void DestroySteps();
+  /// Switches the footsteps off and keeps them for the next trail.
+  void PutAwaySteps();
+  /// A footstep (or bot) for the trail being laid: one put away, made as a new copy of
+  /// `prefab` would be, or else a new copy. Null when none can be made.
+  SceneObject* NextStep(SceneObject& prefab, std::size_t& reused);
+  SceneObject* NextBot(SceneObject& prefab);
 
   int countError = 0;
   bool startInit = true;
@@ -75,6 +84,10 @@ class PathCreater : public Component {
   /// The trail being laid, as points and turns, before its footsteps are made.
   std::vector<Vector3> trail_;
   std::vector<Quaternion> turns_;
+  /// Footsteps of earlier trails, switched off, in the order they lie under their parent,
+  /// and bots done with: laid again instead of copied anew.
+  std::vector<Handle<SceneObject>> spareSteps_;
+  std::vector<Handle<SceneObject>> spareBots_;
 };
 
 }  // namespace seeker

@@ -24,6 +24,7 @@ void RegisterWorldScenarioCommands();
 void RegisterReplayScenarioCommands();
 void RegisterWindowScenarioCommands();
 void RegisterStepsScenarioCommands();
+void RegisterCameraScenarioCommands();
 
 using namespace scenario_detail;
 
@@ -64,6 +65,7 @@ void EnsureCommands() {
   RegisterReplayScenarioCommands();
   RegisterWindowScenarioCommands();
   RegisterStepsScenarioCommands();
+  RegisterCameraScenarioCommands();
 }
 
 const Command* FindCommand(std::string_view name) {

@@ -249,9 +249,8 @@ void scenario_detail::RegisterBuiltinCommands() {
   });
 
   AddCommand("frames", "N [DT]", [](ScenarioContext& ctx, ScenarioArgs args) {
-    const auto n = ctx.ParseInt(args[0], 0, 100'000'000);
-    const double dt = args.size() > 1 ? ctx.ParseNumber(args[1]) : 1.0 / 60.0;
-    if (!std::isfinite(dt) || dt < 0) throw ScenarioError("DT must be a number of seconds >= 0, got " + args[1]);
+    const std::int64_t n = ParseFrameCount(ctx, args[0]);
+    const float dt = args.size() > 1 ? ParseFrameStep(ctx, args[1], true) : 1.0f / 60.0f;
     World& world = ctx.GetWorld();
     ScenarioFrontEnd* frontEnd = ctx.Options().frontEnd;
     const std::int64_t until = ctx.Options().untilFrame;
@@ -259,9 +258,9 @@ void scenario_detail::RegisterBuiltinCommands() {
       if (until > 0 && world.GetScene().GetTime().frameCount >= until)
         throw RunStopped("at frame " + std::to_string(until) + ", as asked");
       if (frontEnd)
-        frontEnd->Frame(world, static_cast<float>(dt));
+        frontEnd->Frame(world, dt);
       else
-        world.Frame(static_cast<float>(dt));
+        world.Frame(dt);
     }
   });
 
@@ -541,7 +540,7 @@ void scenario_detail::RegisterBuiltinCommands() {
   });
 
   AddCommand("set-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {
-    ctx.GetScene().GetTime().timeScale = ctx.ParseFloat(args[0]);
+    ctx.GetScene().SetTimeScale(ParseTimeScale(ctx, args[0]));
   });
 
   AddCommand("expect-timescale", "VALUE", [](ScenarioContext& ctx, ScenarioArgs args) {

@@ -1,16 +1,13 @@
-// Scenario commands for the phone's sensors and the 2D widgets: the gyroscope
-// (present or not, its attitude set or turned at a rate), the camera (permission,
-// devices, live textures), the overlay's recorded lines and its buttons, the
-// world rotation of an object, and the state of tweeners and sprite animations.
+// Scenario commands for the phone's gyroscope and the 2D widgets: the gyroscope (present
+// or not, its attitude set or turned at a rate), the overlay's recorded lines and its
+// buttons, the world rotation of an object, and the state of tweeners and sprite
+// animations. The camera's are in scenario_camera.cpp.
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "app/lib/scenario.h"
 #include "core/components/widgets.h"
-#include "host/camera.h"
 #include "host/gyroscope.h"
 #include "host/recording_overlay.h"
 
@@ -97,54 +94,6 @@ void RegisterDevicesScenarioCommands() {
                                                                std::to_string(angle) + " degrees)",
                                        Value(want), Value(found));
                           });
-
-  // ------------------------------------------------------------ camera
-  RegisterScenarioCommand("camera-permission", "granted|denied|ask", [](ScenarioContext& ctx, ScenarioArgs args) {
-    CameraSettings& s = ctx.GetWorld().DeviceCameras().Settings();
-    if (args[0] == "granted") {
-      s.permissionGranted = s.requestGrants = true;
-    } else if (args[0] == "denied") {
-      s.permissionGranted = s.requestGrants = false;
-    } else if (args[0] == "ask") {
-      s.permissionGranted = false;
-      s.requestGrants = true;
-    } else {
-      throw ScenarioError("expected granted, denied or ask, got " + args[0]);
-    }
-  });
-  RegisterScenarioCommand("camera-device", "present|absent|test|PATH", [](ScenarioContext& ctx, ScenarioArgs args) {
-    CameraSettings& s = ctx.GetWorld().DeviceCameras().Settings();
-    const std::string word = ctx.ParseText(args[0]);
-    s.devicesPresent = word != "absent";
-    s.device = (word == "present" || word == "absent") ? "" : word;
-  });
-  RegisterScenarioCommand("camera", "", [](ScenarioContext& ctx, ScenarioArgs) {
-    HostCamera& camera = ctx.GetWorld().DeviceCameras();
-    ValueList names;
-    for (const auto& d : camera.Devices()) names.push_back(Value(d.name));
-    ctx.Print({{"permission", Value(camera.HasPermission())}, {"devices", Value(std::move(names))}});
-    for (const auto& t : camera.Textures())
-      ctx.Print({{"texture", Value(t->DeviceName())},
-                 {"playing", Value(t->IsPlaying())},
-                 {"frames", Value(t->FrameCount())},
-                 {"size", Value(Vector2{static_cast<float>(t->Width()), static_cast<float>(t->Height())})}});
-  });
-  // Camera frames arrive in real time, from a thread: this waits for them, running frames meanwhile.
-  RegisterScenarioCommand("camera-wait-frames", "N [SECONDS]", [](ScenarioContext& ctx, ScenarioArgs args) {
-    const std::int64_t want = ctx.ParseInt(args[0], 1, 100000);
-    const double seconds = args.size() > 1 ? ctx.ParseNumber(args[1]) : 5.0;
-    World& world = ctx.GetWorld();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::int64_t found = 0;
-    while (true) {
-      found = 0;
-      for (const auto& t : world.DeviceCameras().Textures()) found = std::max(found, t->FrameCount());
-      if (found >= want || std::chrono::steady_clock::now() >= until) break;
-      world.Frame(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ctx.Expect(found >= want, "camera frames", Value(want), Value(found));
-  });
 
   // ------------------------------------------------------------ overlay
   RegisterScenarioCommand("overlay", "", [](ScenarioContext& ctx, ScenarioArgs) {

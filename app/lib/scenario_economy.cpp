@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/lib/scenario.h"
+#include "app/lib/scenario_parts.h"
 #include "core/kernel/clock.h"
 #include "core/kernel/format.h"
 #include "host/replay.h"
@@ -22,6 +23,7 @@ SettableWallClock& ClockOf(ScenarioContext& ctx) {
 std::string FormatLocal(std::int64_t ticks) {
   const CivilTime t = CivilFromTicks(ticks);
   std::string s;
+  for (int y = t.year < 1 ? 1000 : t.year; y < 1000; y *= 10) s += '0';  // 0001-01-01 as the date is written
   AppendInt(s, t.year);
   s += '-';
   AppendTwoDigits(s, t.month);
@@ -49,21 +51,34 @@ void PrintClock(ScenarioContext& ctx) {
 void RegisterEconomyScenarioCommands() {
   RegisterScenarioCommand("clock", "DATETIME [ZONE]", [](ScenarioContext& ctx, ScenarioArgs args) {
     SettableWallClock& clock = ClockOf(ctx);
-    if (args.size() > 1) {
-      const std::string zone = ctx.ParseText(args[1]);
-      if (!clock.SetZone(zone)) throw ScenarioError("no time zone " + zone + " in the tz database");
-    }
     const std::string text = ctx.ParseText(args[0]);
     const std::optional<CivilTime> t = ParseCivilTime(text);
-    if (!t) throw ScenarioError("DATETIME is written 2026-03-29T01:59:30, got " + text);
-    clock.SetLocal(*t);
+    if (!t)
+      throw ScenarioError("DATETIME is a date of the calendar and a time, written 2026-03-29T01:59:30, got " +
+                          scenario_detail::Echo(text));
+    // Both or neither: a refused time leaves the zone as it was.
+    const std::string was = clock.Zone();
+    if (args.size() > 1) {
+      const std::string zone = ctx.ParseText(args[1]);
+      if (!clock.SetZone(zone)) throw ScenarioError("no time zone " + scenario_detail::Echo(zone) + " in the tz database");
+    }
+    if (!clock.SetLocal(*t)) {
+      const std::string zone = clock.Zone();
+      clock.SetZone(was);
+      throw ScenarioError(text + " in " + zone + " is outside the years 1 to 9999 in UTC");
+    }
     PrintClock(ctx);
   });
   RegisterScenarioCommand("clock-advance", "SECONDS", [](ScenarioContext& ctx, ScenarioArgs args) {
     const double seconds = ctx.ParseNumber(args[0]);
+    // 1e11 seconds (3,168 years) is more than the calendar spans; within it, the ticks
+    // are an int64 with room to spare.
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
-      throw ScenarioError("SECONDS must be a number of seconds, got " + args[0]);
-    ClockOf(ctx).Advance(static_cast<std::int64_t>(std::llround(seconds * kTicksPerSecond)));
+      throw ScenarioError("SECONDS must be a number of seconds from -1e11 to 1e11, got " + scenario_detail::Echo(args[0]));
+    SettableWallClock& clock = ClockOf(ctx);
+    if (!clock.Advance(static_cast<std::int64_t>(std::llround(seconds * kTicksPerSecond))))
+      throw ScenarioError("moving the clock by " + scenario_detail::Echo(args[0]) + " seconds from " +
+                          FormatLocal(LocalNow(&clock).ticks) + " would take it outside the years 1 to 9999");
     PrintClock(ctx);
   });
   RegisterScenarioCommand("get-clock", "", [](ScenarioContext& ctx, ScenarioArgs) { PrintClock(ctx); });

@@ -76,6 +76,19 @@ Json ToJson(const Value& v, const FieldType* type = nullptr);
 std::string Dump(const Json& j);
 std::optional<double> AsNumber(const Value& v);
 
+// The limits of the commands that run frames or set time (scenario_limits.cpp); each
+// parser throws a ScenarioError naming the limit.
+constexpr std::int64_t kMaxCommandFrames = 10'000'000;
+constexpr double kMaxFrameStep = 3600;
+// N of `frames`: 0 to kMaxCommandFrames.
+std::int64_t ParseFrameCount(ScenarioContext& ctx, std::string_view arg);
+// A frame step in seconds, up to kMaxFrameStep: 0 or more, or above 0 (not 0 as a float).
+float ParseFrameStep(ScenarioContext& ctx, std::string_view arg, bool zeroAllowed);
+// The frames of `step` seconds that SECONDS (0 or more) takes, at most kMaxCommandFrames.
+std::int64_t FramesFor(ScenarioContext& ctx, std::string_view secondsArg, float step);
+// A time scale: a number of 0 or more, within the float range.
+float ParseTimeScale(ScenarioContext& ctx, std::string_view arg);
+
 }  // namespace scenario_detail
 
 struct ScenarioContext::State {

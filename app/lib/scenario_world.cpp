@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/lib/scenario.h"
+#include "app/lib/scenario_parts.h"
+#include "host/value_conversion.h"
 #include "app/lib/trail_walker.h"
 #include "core/components/input.h"
 #include "core/components/navigation.h"
@@ -23,28 +25,22 @@ constexpr float kFrame = 1.0f / 30.0f;
 Vector3 ParseVector(ScenarioContext& ctx, std::string_view arg) {
   const Value v = ctx.ParseValue(arg);
   const auto* list = v.As<ValueList>();
-  auto number = [](const Value& e, float& out) {
-    if (auto* d = e.As<double>()) return out = static_cast<float>(*d), true;
-    if (auto* i = e.As<std::int64_t>()) return out = static_cast<float>(*i), true;
-    return false;
+  std::string why;
+  auto number = [&why](const Value& e, float& out) {
+    std::optional<double> d = scenario_detail::AsNumber(e);
+    if (!d || !FitsFloat(*d, why)) return false;
+    out = static_cast<float>(*d);
+    return true;
   };
   Vector3 out;
   if (!list || list->size() != 3 || !number((*list)[0], out.x) || !number((*list)[1], out.y) ||
       !number((*list)[2], out.z))
-    throw ScenarioError("expected a point [x, y, z], got " + std::string(arg));
+    throw ScenarioError("expected a point [x, y, z], got " + scenario_detail::Echo(arg) +
+                        (why.empty() ? "" : ": " + why));
   return out;
 }
 
-float ParseFloat(ScenarioContext& ctx, std::string_view arg) {
-  const double d = ctx.ParseNumber(arg);
-  if (!std::isfinite(d)) throw ScenarioError("expected a number, got " + std::string(arg));
-  return static_cast<float>(d);
-}
-
-void RunFrames(World& world, float seconds, float dt) {
-  const int n = static_cast<int>(std::lround(seconds / dt));
-  for (int i = 0; i < n; ++i) world.Frame(dt);
-}
+float ParseFloat(ScenarioContext& ctx, std::string_view arg) { return ctx.ParseFloat(arg); }
 
 NavMeshAgent& AgentOf(ScenarioContext& ctx, std::string_view path) {
   SceneObject& object = ctx.FindObject(path.substr(0, path.find(':')));
@@ -107,12 +103,13 @@ PathCreater& Trail() {
   return *path;
 }
 
-// Bots alive in the scene: those still hidden and those found (their model shows).
+// Bots in play: those still hidden and those found (their model shows). A bot put away
+// (switched off until a later trail needs one) is in neither.
 std::pair<int, int> CountBots(Scene& scene) {
   int hidden = 0, found = 0;
   for (Component* c : scene.AllComponents()) {
     auto* bot = dynamic_cast<Bot*>(c);
-    if (!bot || !bot->IsAlive()) continue;
+    if (!bot || !bot->IsAlive() || !bot->Owner().ActiveInHierarchy()) continue;
     SceneObject* model = bot->model.Get();
     if (model && model->ActiveSelf()) ++found;
     else ++hidden;
@@ -179,8 +176,11 @@ void RegisterWorldScenarioCommands() {
 
   RegisterScenarioCommand("move", "X Y SECONDS [DT]", [](ScenarioContext& ctx, ScenarioArgs args) {
     World& world = ctx.GetWorld();
-    world.Input().move = {ParseFloat(ctx, args[0]), ParseFloat(ctx, args[1])};
-    RunFrames(world, ParseFloat(ctx, args[2]), args.size() > 3 ? ParseFloat(ctx, args[3]) : kFrame);
+    const Vector2 move{ParseFloat(ctx, args[0]), ParseFloat(ctx, args[1])};
+    const float dt = args.size() > 3 ? scenario_detail::ParseFrameStep(ctx, args[3], false) : kFrame;
+    const std::int64_t n = scenario_detail::FramesFor(ctx, args[2], dt);
+    world.Input().move = move;
+    for (std::int64_t i = 0; i < n; ++i) world.Frame(dt);
     world.Input().move = {};
   });
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kernel/log.h"
+
 namespace seeker {
 
 namespace {
@@ -77,9 +79,20 @@ const ComponentType& CharacterController::StaticType() {
 
 void CharacterController::Move(Vector3 motion, float deltaTime) {
   Transform& t = GetTransform();
+  const Vector3 start = t.Position();
+  // A move that leaves the world's reach (a speed of 3e38) is refused whole: the
+  // character keeps its last good place, and so do the colliders ray casts see.
+  auto refuse = [&](Vector3 to) {
+    if (refusalTold_) return;
+    refusalTold_ = true;
+    Log::Warning("CharacterController: " + Owner().Path() + ": a move to " + ToString(to) +
+                 " lies beyond the world's reach (a coordinate is no finite number within 1e18); it stays at " +
+                 ToString(start));
+  };
+  if (!WithinWorldReach(start + motion) || !(std::fabs(deltaTime) <= kWorldReach)) return refuse(start + motion);
   IPhysics* physics = PhysicsOf(*this);
   if (!physics) {
-    t.SetPosition(t.Position() + Vector3{motion.x, 0, motion.z});
+    t.SetPosition(start + Vector3{motion.x, 0, motion.z});
     return;
   }
   constexpr float kSkin = 0.02f;
@@ -88,10 +101,11 @@ void CharacterController::Move(Vector3 motion, float deltaTime) {
   const float cosSlope = std::cos(slopeLimit * kDeg2Rad);
 
   // Lifted by a step, so that kerbs and stairs are walked over rather than into.
-  Vector3 p = t.Position() + Vector3{0, stepOffset, 0};
+  Vector3 p = start + Vector3{0, stepOffset, 0};
   Vector3 horizontal{motion.x, 0, motion.z};
   // Sub-steps no longer than the radius keep slopes within the lift.
-  const int pieces = std::clamp(static_cast<int>(std::ceil(horizontal.Magnitude() / radius)), 1, 64);
+  // Clamped as a float: a long move over a tiny radius is no int.
+  const int pieces = static_cast<int>(std::clamp(std::ceil(horizontal.Magnitude() / radius), 1.0f, 64.0f));
   const Vector3 piece = horizontal / static_cast<float>(pieces);
   for (int k = 0; k < pieces; ++k) {
     Vector3 remaining = piece;
@@ -124,6 +138,10 @@ void CharacterController::Move(Vector3 motion, float deltaTime) {
   } else {
     p.y -= drop;
     grounded_ = false;
+  }
+  if (!WithinWorldReach(p)) {
+    fallSpeed_ = 0;
+    return refuse(p);
   }
   t.SetPosition(p);
 }

@@ -95,6 +95,7 @@ class CharacterController : public Component {
  private:
   bool grounded_ = false;
   float fallSpeed_ = 0;
+  bool refusalTold_ = false;  // a move beyond the world's reach was refused and logged
 };
 
 }  // namespace seeker

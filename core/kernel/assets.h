@@ -26,6 +26,9 @@ struct Reflect<Color> {
   static Value ToValue(Color c) { return Value(Quaternion{c.r, c.g, c.b, c.a}); }
   static bool FromValue(const Value& v, Color& out);
 };
+/// A copy takes a colour as it is (it holds no reference).
+template <>
+struct detail::IsPlainField<Color> : std::true_type {};
 
 /// A picture: RGBA pixels, 8 bits a channel, rows from the top.
 class Texture : public Asset {

@@ -29,6 +29,16 @@ class Object {
 
   /// False from the moment destruction is requested; handles read empty from then on.
   bool IsAlive() const { return alive_; }
+  /// Handles taken to this object so far read empty from now on, as though it were gone,
+  /// while it lives on: an object reused to stand for a new one (a footstep of the next
+  /// trail) is not what they referred to. Handles taken from now on see it.
+  void Reissue() {
+    if (token_ && token_.use_count() > 1) {
+      token_->object = nullptr;
+      token_->alive = false;
+      token_.reset();
+    }
+  }
   /// The block that handles share. Made on first use: most objects of a level are
   /// never the target of a handle, and the frame loop reads the flag kept inline.
   const std::shared_ptr<detail::Liveness>& Token() const {

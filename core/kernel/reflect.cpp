@@ -157,6 +157,37 @@ bool Reflect<ClickBindings>::FromValue(const Value& v, ClickBindings& out) {
   return false;
 }
 
+Value RemapForCopy(Value v, const CopyMap& map) {
+  if (auto* o = v.As<SceneObject*>()) {
+    if (Object* m = map.Find(*o)) return Value(static_cast<SceneObject*>(m));
+    return v;
+  }
+  if (auto* c = v.As<Component*>()) {
+    if (Object* m = map.Find(*c)) return Value(static_cast<Component*>(m));
+    return v;
+  }
+  if (auto* list = std::get_if<ValueList>(&v.data)) {
+    for (auto& e : *list) e = RemapForCopy(std::move(e), map);
+    return v;
+  }
+  if (auto* bindings = std::get_if<ClickBindings>(&v.data)) {
+    for (auto& b : *bindings) {
+      if (Object* m = map.Find(b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
+      for (auto& a : b.arguments) a = RemapForCopy(std::move(a), map);
+    }
+    return v;
+  }
+  return v;
+}
+
+void detail::CopyField<ClickBindings>::Copy(const ClickBindings& from, ClickBindings& to, const CopyMap& map) {
+  to = from;
+  for (ClickBinding& b : to) {
+    if (Object* m = map.Find(b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
+    for (Value& a : b.arguments) a = RemapForCopy(std::move(a), map);
+  }
+}
+
 bool Accepts(const FieldType& type, const Value& v) {
   ValueKind k = v.Kind();
   switch (type.kind) {
@@ -193,6 +224,10 @@ std::unique_ptr<Component> ComponentType::Create() const { return factory_ ? fac
 
 bool ComponentType::HasFrameStep(const Component& component) const {
   return frameStep_ || !class_ || typeid(component) != *class_;
+}
+
+ComponentType::FrameRun ComponentType::FrameRunFor(const Component& component) const {
+  return frameRun_ && typeid(component) == *class_ ? frameRun_ : nullptr;
 }
 
 bool ComponentType::HasFirstFrameStep(const Component& component) const {

@@ -26,9 +26,11 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
 #include "core/kernel/routine.h"
@@ -116,6 +118,28 @@ struct Value {
 /// Readable form of a value, for messages and scenario output.
 std::string Describe(const Value& v);
 
+/// What a copy of an object tree made of each object and component of the original:
+/// references into the original are taken to their copies.
+class CopyMap {
+ public:
+  CopyMap() = default;
+  explicit CopyMap(std::span<const std::pair<const Object*, Object*>> pairs) : pairs_(pairs) {}
+  /// The copy of `original`, or null when it lies outside the copied tree.
+  Object* Find(const Object* original) const {
+    if (!original) return nullptr;
+    for (const auto& [from, to] : pairs_)
+      if (from == original) return to;
+    return nullptr;
+  }
+
+ private:
+  std::span<const std::pair<const Object*, Object*>> pairs_;
+};
+
+/// A value as a copy of a tree takes it: objects and components of the copied tree
+/// (in lists and click bindings too) are replaced by their copies.
+Value RemapForCopy(Value v, const CopyMap& map);
+
 struct EnumName {
   std::string_view name;
   std::int64_t value;
@@ -167,6 +191,46 @@ template <>
 struct IsPlainField<Quaternion> : std::true_type {};
 template <class E, class A>
 struct IsPlainField<std::vector<E, A>> : IsPlainField<E> {};
+
+// How a copy of a tree takes a field's value, typed: as set(to, RemapForCopy(get(from)))
+// would, without a Value in between. `kTyped` is false for types it does not know (their
+// fields are copied through Values).
+template <class T, class Enable = void>
+struct CopyField {
+  static constexpr bool kTyped = IsPlainField<T>::value;
+  static void Copy(const T& from, T& to, const CopyMap&) { to = from; }
+};
+template <class C>
+struct CopyField<Handle<C>> {
+  static constexpr bool kTyped = true;
+  static void Copy(const Handle<C>& from, Handle<C>& to, const CopyMap& map) {
+    C* target = from.Get();
+    if (!target) {
+      to.Reset();  // gone, or never set: an empty reference either way
+    } else if (Object* copy = map.Find(target)) {
+      to = Handle<C>(static_cast<C*>(copy));  // a copy of the same type as its original
+    } else {
+      to = from;
+    }
+  }
+};
+template <class E, class A>
+struct CopyField<std::vector<E, A>> {
+  static constexpr bool kTyped = CopyField<E>::kTyped;
+  static void Copy(const std::vector<E, A>& from, std::vector<E, A>& to, const CopyMap& map) {
+    if constexpr (IsPlainField<E>::value) {
+      to = from;
+    } else {
+      to.resize(from.size());
+      for (std::size_t i = 0; i < from.size(); ++i) CopyField<E>::Copy(from[i], to[i], map);
+    }
+  }
+};
+template <>
+struct CopyField<ClickBindings> {
+  static constexpr bool kTyped = true;
+  static void Copy(const ClickBindings& from, ClickBindings& to, const CopyMap& map);
+};
 }  // namespace detail
 
 /// How a C++ type maps to a field: its FieldType and its conversions to and from Value.
@@ -331,12 +395,13 @@ struct FieldInfo {
   bool copies = false;
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
-  /// For a member field that holds no reference (numbers, text, vectors, enums, and
-  /// lists of them): copies it from one component to another of the type directly, as
-  /// set(to, get(from)) would, without a Value in between. Null for the rest.
-  void (*copy)(const FieldInfo& field, const Component& from, Component& to) = nullptr;
-  /// The member `copy` reads and writes (a pointer to data member, kept as its bytes).
-  alignas(std::max_align_t) unsigned char member[16] = {};
+  /// Copies the field from one component to another of the type, as a copy of a tree
+  /// takes it: as set(to, RemapForCopy(get(from), map)) would, typed, without a Value
+  /// or a std::function in between. Null for a field of a type it does not know.
+  void (*copy)(const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) = nullptr;
+  /// What `copy` reads and writes: a pointer to data member, or a property's getter and
+  /// setter, kept as their bytes.
+  alignas(std::max_align_t) unsigned char member[32] = {};
 };
 
 struct OperationInfo {
@@ -358,6 +423,15 @@ struct StaticInfo {
 };
 
 class Event;
+class Scene;
+
+namespace detail {
+// Steps entries [begin, end) of the scene's per-frame list, all of class T exactly,
+// calling T's step directly (defined with the scene, core/kernel/scene.h).
+template <class T>
+void StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
+}  // namespace detail
+
 /// An event the class raises (static, of the class): others may subscribe to it.
 struct EventInfo {
   std::string name;
@@ -402,6 +476,11 @@ class ComponentType {
   bool HasFirstFrameStep(const Component& component) const;
   /// Whether `component` draws on the immediate-mode overlay (the same rule).
   bool HasOverlayStep(const Component& component) const;
+  /// Steps a run of the scene's per-frame list whose components are all of one class.
+  using FrameRun = void (*)(Scene& scene, std::size_t begin, std::size_t end);
+  /// The run stepper for `component` when its class is exactly this type's (its step is
+  /// then called directly, not through the virtual table), or null.
+  FrameRun FrameRunFor(const Component& component) const;
 
   template <class T>
   class Builder;
@@ -413,7 +492,8 @@ class ComponentType {
   bool frameStep_ = true;
   bool firstFrameStep_ = true;
   bool overlayStep_ = true;
-  std::function<std::unique_ptr<Component>()> factory_;
+  FrameRun frameRun_ = nullptr;
+  std::unique_ptr<Component> (*factory_)() = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
   std::vector<StaticInfo> statics_;
@@ -456,8 +536,11 @@ class ComponentType::Builder {
     type_.frameStep_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     type_.firstFrameStep_ = !std::is_same_v<decltype(&T::OnBeforeFirstFrame), void (Component::*)()>;
     type_.overlayStep_ = !std::is_same_v<decltype(&T::OnOverlay), void (Component::*)(Overlay&)>;
+    if constexpr (!std::is_abstract_v<T> && requires(T& t) { t.T::OnFrame(); }) {
+      if (type_.frameStep_) type_.frameRun_ = &detail::StepFrameRun<T>;
+    }
     if constexpr (!std::is_abstract_v<T>) {
-      type_.factory_ = [] { return std::unique_ptr<Component>(new T()); };
+      type_.factory_ = [] { return std::unique_ptr<Component>(new (ComponentPool::Of<T>()) T()); };
     }
   }
   /// Inherits the base type's fields and operations (a provider derived from an abstract base).
@@ -505,6 +588,22 @@ class ComponentType::Builder {
       (static_cast<T&>(c).*setter)(out);
       return true;
     };
+    if constexpr (detail::CopyField<D>::kTyped) {
+      struct Accessors {
+        V (T::*getter)() const;
+        void (T::*setter)(V);
+      };
+      static_assert(sizeof(Accessors) <= sizeof(f.member));
+      const Accessors accessors{getter, setter};
+      std::memcpy(f.member, &accessors, sizeof(accessors));
+      f.copy = [](const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) {
+        Accessors a;
+        std::memcpy(&a, field.member, sizeof(a));
+        D value{};
+        detail::CopyField<D>::Copy((static_cast<const T&>(from).*a.getter)(), value, map);
+        (static_cast<T&>(to).*a.setter)(value);
+      };
+    }
     type_.fields_.push_back(std::move(f));
     return *this;
   }
@@ -580,12 +679,13 @@ class ComponentType::Builder {
     f.isPrivate = isPrivate;
     f.get = [member](const Component& c) { return Reflect<M>::ToValue(static_cast<const T&>(c).*member); };
     f.set = [member](Component& c, const Value& v) { return Reflect<M>::FromValue(v, static_cast<T&>(c).*member); };
-    if constexpr (detail::IsPlainField<M>::value && sizeof(member) <= sizeof(f.member)) {
+    if constexpr (detail::CopyField<M>::kTyped) {
+      static_assert(sizeof(member) <= sizeof(f.member));
       std::memcpy(f.member, &member, sizeof(member));
-      f.copy = [](const FieldInfo& field, const Component& from, Component& to) {
+      f.copy = [](const FieldInfo& field, const Component& from, Component& to, const CopyMap& map) {
         M T::*m;
         std::memcpy(&m, field.member, sizeof(m));
-        static_cast<T&>(to).*m = static_cast<const T&>(from).*m;
+        detail::CopyField<M>::Copy(static_cast<const T&>(from).*m, static_cast<T&>(to).*m, map);
       };
     }
     type_.fields_.push_back(std::move(f));

@@ -1,6 +1,9 @@
 #include "core/kernel/scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/kernel/log.h"
 #include "core/kernel/scratch_list.h"
@@ -67,7 +70,7 @@ void Scene::ListComponent(Component& c) {
   bool frameStep = type.HasFrameStep(c);
   if (frameStep) {
     c.frameIndex_ = static_cast<std::uint32_t>(frameSteps_.size());
-    frameSteps_.push_back(&c);
+    frameSteps_.push_back({&c, type.FrameRunFor(c)});
   }
   // The per-frame step waits for the before-first-frame point too.
   if (frameStep || type.HasFirstFrameStep(c)) {
@@ -198,9 +201,52 @@ std::vector<SceneObject*> Scene::TemplateRoots() const {
   return out;
 }
 
+namespace {
+bool FiniteNotNegative(float f) { return f >= 0 && std::isfinite(f); }
+std::string FormatFloat(float f) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(f));
+  return text;
+}
+}  // namespace
+
+bool Scene::SetTimeScale(float scale) {
+  if (!FiniteNotNegative(scale)) {
+    Log::Warning("Scene: the time scale " + FormatFloat(scale) +
+                 " is refused (a time scale is a finite number, 0 or more); it stays " + FormatFloat(time_.timeScale));
+    return false;
+  }
+  time_.timeScale = scale;
+  return true;
+}
+
 void Scene::Frame(float unscaledDeltaTime) {
+  if (!FiniteNotNegative(unscaledDeltaTime)) {
+    if (!badStepTold_)
+      Log::Warning("Scene: a frame step of " + FormatFloat(unscaledDeltaTime) +
+                   " seconds is refused (a step is a finite number, 0 or more); the frame runs with 0");
+    badStepTold_ = true;
+    unscaledDeltaTime = 0;
+  }
+  if (!FiniteNotNegative(time_.timeScale)) {
+    if (!badScaleTold_)
+      Log::Warning("Scene: the time scale " + FormatFloat(time_.timeScale) +
+                   " is refused (a time scale is a finite number, 0 or more); it is " + FormatFloat(goodTimeScale_) +
+                   " again");
+    badScaleTold_ = true;
+    time_.timeScale = goodTimeScale_;
+  }
+  goodTimeScale_ = time_.timeScale;
   time_.unscaledDeltaTime = unscaledDeltaTime;
+  // Finite both, their product may still not be (3e38 seconds at a scale of 2).
   time_.deltaTime = unscaledDeltaTime * time_.timeScale;
+  if (!std::isfinite(time_.deltaTime)) {
+    if (!badStepTold_)
+      Log::Warning("Scene: a frame step of " + FormatFloat(unscaledDeltaTime) + " seconds at a time scale of " +
+                   FormatFloat(time_.timeScale) + " is too large; the frame's scaled step is 0");
+    badStepTold_ = true;
+    time_.deltaTime = 0;
+  }
   time_.time += time_.deltaTime;
   time_.unscaledTime += unscaledDeltaTime;
   time_.realtime += unscaledDeltaTime;
@@ -216,9 +262,17 @@ void Scene::Frame(float unscaledDeltaTime) {
   const std::size_t frameCount = frameSteps_.size();
   ++walkingLists_;
   StartPendingComponents(startQueue_.size());
-  for (std::size_t i = 0; i < frameCount; ++i) {
-    Component* c = frameSteps_[i];
-    if (c && c->IsAlive() && c->enabledState_ && c->started_) c->OnFrame();
+  // In runs of components of one class, each run stepped by its type's own loop.
+  for (std::size_t i = 0; i < frameCount;) {
+    const ComponentType::FrameRun run = frameSteps_[i].run;
+    std::size_t end = i + 1;
+    if (run) {
+      while (end < frameCount && frameSteps_[end].run == run) ++end;
+      run(*this, i, end);
+    } else if (Component* c = frameSteps_[i].component; c && c->RunsFrameStep()) {
+      c->OnFrame();
+    }
+    i = end;
   }
   --walkingLists_;
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kernel/component_pool.h"
 #include "core/kernel/host.h"
 #include "core/kernel/math.h"
 #include "core/kernel/object.h"
@@ -62,6 +63,13 @@ class Transform {
   void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  /// All three local parts at once, one change (a copy takes its original's).
+  void SetLocal(Vector3 position, Quaternion rotation, Vector3 scale) {
+    localPosition_ = position;
+    localRotation_ = rotation;
+    localScale_ = scale;
+    Touch();
+  }
   /// Grows whenever this transform or one above it changes (or is re-parented):
   /// what the world was synchronised to can be compared with it cheaply.
   std::uint64_t Version() const;
@@ -169,6 +177,17 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
+  // Components live in the pools of their types (see component_pool.h): a type's
+  // factory makes them with `new (pool) T()`, and any other `new` of a component
+  // takes a slot of the pool of its size. Deleting one gives its slot back.
+  static void* operator new(std::size_t size) { return ComponentPool::OfSize(size).Allocate(); }
+  static void* operator new(std::size_t, ComponentPool& pool) { return pool.Allocate(); }
+  static void operator delete(void* slot, std::size_t size) noexcept { ComponentPool::ReleaseAny(slot, size); }
+  // Only when a constructor throws inside `new (pool) T()`.
+  static void operator delete(void* slot, ComponentPool& pool) noexcept { pool.Release(slot); }
+  // Slots are aligned as the heap's are: an over-aligned component type does not compile.
+  static void* operator new(std::size_t, std::align_val_t) = delete;
+
   virtual const ComponentType& GetType() const = 0;
 
   SceneObject& Owner() const { return *owner_; }
@@ -219,6 +238,10 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
+  /// Takes its per-frame step this frame (the frame loop's test).
+  bool RunsFrameStep() const { return IsAlive() && enabledState_ && started_; }
   SceneObject* owner_ = nullptr;
   const Time* time_ = nullptr;
   bool enabled_ = true;
@@ -270,6 +293,13 @@ class Scene {
   /// kMaxCopiedObjectsPerFrame, or copies made by copies' creation steps nest deeper
   /// than kMaxCopyNesting: copies that copy themselves stop there, with a warning.
   SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  /// Makes an earlier copy of `original` as a new copy would be, in place: below its root,
+  /// names, tags, active flags and local transforms, and on every object the components'
+  /// enabled flags and field values (references into `original` taken to their places in
+  /// `copy`). The root keeps its name, parent, transform and active flag. Objects made or
+  /// reused this way take no creation step again. Returns false, changing nothing, when
+  /// `copy` no longer has the shape of `original` (objects or component types differ).
+  bool CopyInto(const SceneObject& original, SceneObject& copy);
 
   /// Destroys at the end of this frame (with `delaySeconds`, that much scaled game time later).
   /// Handles to the object and its components read empty from the moment it is destroyed.
@@ -298,8 +328,14 @@ class Scene {
   /// Handles and references between the moved objects stay valid.
   void AdoptObjects(Scene& from);
 
-  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time scale).
+  /// Advances one frame of `unscaledDeltaTime` seconds (the scaled step is that times the time
+  /// scale). A step that is not a finite number >= 0 runs as 0, and a time scale written
+  /// so (through GetTime) is put back to the last good one, each with a warning (once):
+  /// one bad number must not carry into every timer and position of the scene.
   void Frame(float unscaledDeltaTime);
+  /// Sets the time scale; false, with a warning and nothing changed, unless it is a
+  /// finite number >= 0.
+  bool SetTimeScale(float scale);
   /// Runs step 1 of a frame alone: the before-first-frame steps of the components waiting for
   /// theirs, with no time passing and no per-frame step. The next frame starts none of them
   /// again; what they asked to destroy goes at that frame's end, as it would have. Returns how
@@ -322,6 +358,8 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Component;
+  template <class T>
+  friend void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end);
 
   struct RoutineEntry {
     Handle<Component> host;
@@ -392,8 +430,15 @@ class Scene {
   std::size_t objectHoles_ = 0;
   std::vector<Component*> components_;
   std::size_t componentHoles_ = 0;
-  // Components whose type has a per-frame step, in creation order.
-  std::vector<Component*> frameSteps_;
+  // Components whose type has a per-frame step, in creation order, each with its
+  // type's run stepper (null: called through the virtual table).
+  struct FrameEntry {
+    Component* component = nullptr;
+    ComponentType::FrameRun run = nullptr;
+    explicit operator bool() const { return component != nullptr; }
+    Component& operator*() const { return *component; }
+  };
+  std::vector<FrameEntry> frameSteps_;
   std::size_t frameHoles_ = 0;
   // Components that have not had their before-first-frame step yet, in creation order.
   std::vector<Component*> startQueue_;
@@ -419,6 +464,10 @@ class Scene {
   CopyTables copyTables_;
   bool copying_ = false;
   int copyNesting_ = 0;
+  // The last time scale a frame ran with; whether a bad step or scale has been told.
+  float goodTimeScale_ = 1;
+  bool badStepTold_ = false;
+  bool badScaleTold_ = false;
   // Objects copies made since the frame began; whether the warning of the cap was given
   // (again only after a frame that stayed under it).
   std::size_t copiedThisFrame_ = 0;
@@ -433,6 +482,15 @@ class Scene {
   std::size_t scratchDepth_ = 0;
   friend class ScratchList;
 };
+
+template <class T>
+void detail::StepFrameRun(Scene& scene, std::size_t begin, std::size_t end) {
+  // Read from the list at each step: a step may add components (and the list move).
+  for (std::size_t i = begin; i < end; ++i) {
+    Component* c = scene.frameSteps_[i].component;
+    if (c && c->RunsFrameStep()) static_cast<T*>(c)->T::OnFrame();
+  }
+}
 
 template <class T>
 T* SceneObject::GetComponent() const {

@@ -8,37 +8,6 @@
 
 namespace seeker {
 
-namespace {
-Object* Lookup(const std::vector<std::pair<const Object*, Object*>>& map, const Object* from) {
-  for (const auto& [a, b] : map)
-    if (a == from) return b;
-  return nullptr;
-}
-
-Value Remap(Value v, const std::vector<std::pair<const Object*, Object*>>& map) {
-  if (auto* o = v.As<SceneObject*>()) {
-    if (Object* m = Lookup(map, *o)) return Value(static_cast<SceneObject*>(m));
-    return v;
-  }
-  if (auto* c = v.As<Component*>()) {
-    if (Object* m = Lookup(map, *c)) return Value(static_cast<Component*>(m));
-    return v;
-  }
-  if (auto* list = std::get_if<ValueList>(&v.data)) {
-    for (auto& e : *list) e = Remap(std::move(e), map);
-    return v;
-  }
-  if (auto* bindings = std::get_if<ClickBindings>(&v.data)) {
-    for (auto& b : *bindings) {
-      if (Object* m = Lookup(map, b.target.Get())) b.target = Handle<Component>(static_cast<Component*>(m));
-      for (auto& a : b.arguments) a = Remap(std::move(a), map);
-    }
-    return v;
-  }
-  return v;
-}
-}  // namespace
-
 void Scene::ListTree(const SceneObject& original, CopyTables& tables) {
   // The tree is listed before anything is made: a copy made inside the original (its
   // parent is the original or lies in it) must not be copied in turn. Depth first,
@@ -68,9 +37,8 @@ SceneObject& Scene::CopyTree(SceneObject* parent, CopyTables& tables) {
     tables.copies.push_back(&copy);
     copy.tag_ = from.tag_;
     copy.activeSelf_ = from.activeSelf_;
-    copy.transform_.SetLocalPosition(from.transform_.LocalPosition());
-    copy.transform_.SetLocalRotation(from.transform_.LocalRotation());
-    copy.transform_.SetLocalScale(from.transform_.LocalScale());
+    copy.transform_.SetLocal(from.transform_.LocalPosition(), from.transform_.LocalRotation(),
+                             from.transform_.LocalScale());
     tables.map.emplace_back(&from, &copy);
     for (const auto& c : from.components_) {
       if (!c->IsAlive()) continue;
@@ -129,16 +97,79 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
   copying_ = true;
   BeginBatch();
   SceneObject& copy = CopyTree(parent, tables);
+  const CopyMap map(tables.map);
   for (const auto& [from, to] : tables.components) {
     for (const FieldInfo& f : from->GetType().Fields()) {
       if (f.copy)
-        f.copy(f, *from, *to);
+        f.copy(f, *from, *to, map);
       else
-        f.set(*to, Remap(f.get(*from), tables.map));
+        f.set(*to, RemapForCopy(f.get(*from), map));
     }
   }
   EndBatch();
   return &copy;
+}
+
+namespace {
+// Pairs the objects and components of two trees of the same shape, depth first; false
+// when the shapes differ.
+bool PairTrees(const SceneObject& a, const SceneObject& b, std::vector<std::pair<const Object*, Object*>>& pairs) {
+  const auto ac = a.Components(), bc = b.Components();
+  const auto ak = a.Children(), bk = b.Children();
+  if (ac.size() != bc.size() || ak.size() != bk.size()) return false;
+  pairs.emplace_back(&a, const_cast<SceneObject*>(&b));
+  for (std::size_t i = 0; i < ac.size(); ++i) {
+    if (&ac[i]->GetType() != &bc[i]->GetType() || !bc[i]->IsAlive()) return false;
+    pairs.emplace_back(ac[i].get(), bc[i].get());
+  }
+  for (std::size_t i = 0; i < ak.size(); ++i)
+    if (!bk[i]->IsAlive() || !PairTrees(*ak[i], *bk[i], pairs)) return false;
+  return true;
+}
+}  // namespace
+
+bool Scene::CopyInto(const SceneObject& original, SceneObject& copy) {
+  CopyTables own;
+  const bool nested = copying_;
+  std::vector<std::pair<const Object*, Object*>>& pairs = nested ? own.map : copyTables_.map;
+  // A copy made by a field's setter meanwhile takes tables of its own.
+  struct Reset {
+    Scene& scene;
+    bool nested;
+    std::vector<std::pair<const Object*, Object*>>& pairs;
+    ~Reset() {
+      pairs.clear();
+      scene.copying_ = nested;
+    }
+  } reset{*this, nested, pairs};
+  copying_ = true;
+  pairs.clear();
+  if (!PairTrees(original, copy, pairs)) return false;
+  const CopyMap map(pairs);
+  // Objects first (their active flags decide which steps the components' flags run),
+  // then each component's flag and fields.
+  for (const auto& [from, to] : pairs) {
+    const auto* a = dynamic_cast<const SceneObject*>(from);
+    auto* b = dynamic_cast<SceneObject*>(to);
+    if (!a || b == &copy) continue;
+    b->SetName(a->name_);
+    b->SetTag(a->tag_);
+    b->transform_.SetLocal(a->transform_.LocalPosition(), a->transform_.LocalRotation(), a->transform_.LocalScale());
+    b->SetActive(a->activeSelf_);
+  }
+  for (const auto& [from, to] : pairs) {
+    const auto* a = dynamic_cast<const Component*>(from);
+    if (!a) continue;
+    auto& b = static_cast<Component&>(*to);
+    b.SetEnabled(a->enabled_);
+    for (const FieldInfo& f : a->GetType().Fields()) {
+      if (f.copy)
+        f.copy(f, *a, b, map);
+      else
+        f.set(b, RemapForCopy(f.get(*a), map));
+    }
+  }
+  return true;
 }
 
 }  // namespace seeker

@@ -56,7 +56,7 @@ void Scene::Unlist(Component& c) {
     ++componentHoles_;
   }
   if (c.frameIndex_ != Component::kNoSlot) {
-    frameSteps_[c.frameIndex_] = nullptr;
+    frameSteps_[c.frameIndex_] = {};
     ++frameHoles_;
   }
   if (c.startIndex_ != Component::kNoSlot) {

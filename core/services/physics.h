@@ -33,6 +33,17 @@ struct EnumNames<Layer> {
                                        {"Trigger", 9}};
 };
 
+/// How far from the origin, on any axis, the collision world reaches. A collider or
+/// character placed farther (or at a value that is no finite number) is refused and stays
+/// where it last was: squared distances within it stay finite floats, and one such value
+/// in the collision world's trees would make every ray cast miss.
+constexpr float kWorldReach = 1e18f;
+/// Whether every coordinate of `v` is a finite number within kWorldReach.
+constexpr bool WithinWorldReach(Vector3 v) {
+  return v.x >= -kWorldReach && v.x <= kWorldReach && v.y >= -kWorldReach && v.y <= kWorldReach &&
+         v.z >= -kWorldReach && v.z <= kWorldReach;
+}
+
 constexpr std::uint32_t LayerBit(Layer layer) { return 1u << static_cast<int>(layer); }
 constexpr std::uint32_t kAllLayers = 0xffffffffu;
 /// The mask a ray cast uses when it names none: everything but IgnoreRaycast.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,59 @@ TEST(HostileScenario, EchoesOfHugeOrRawArgumentsAreCutAndEscaped) {
   EXPECT_EQ(raw.code, 1);
   EXPECT_THAT(raw.err, AllOf(HasSubstr("\\x1b[2J\\x01\\xff"), Not(HasSubstr("\x1b"))));
   EXPECT_THAT(RunScript("\x07nope 1\n").err, HasSubstr("unknown command \"\\x07nope\""));
+}
+
+// Lines that would run for ever, run time backwards, overflow the clock or put a value
+// no float holds into the world: each is a bad line that names the limit, and the
+// lines within the limits still run.
+TEST(HostileScenario, FrameTimeAndClockLinesPastTheirLimitsAreBadLinesNamingTheLimit) {
+  struct Case {
+    const char* script;  // the last line is the bad one
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames 20000000", "N 20000000 is more than the 10000000 frames one command may run"},
+      {"frames 2 1e39", "DT must be a number of seconds from 0 to 3600, got 1e39"},
+      {"frames 2 -0.5", "DT must be a number of seconds from 0 to 3600, got -0.5"},
+      {"move 0 1 3e8", "3e8 seconds in steps of 0.0333333 s are 9e+09 frames, more than the 10000000 one command may run"},
+      {"move 0 1 1e9", "1e9 seconds in steps of 0.0333333 s are 3e+10 frames, more than the 10000000"},
+      {"move 0 1 3 1e-30", "3 seconds in steps of 1e-30 s are 3e+30 frames, more than the 10000000"},
+      {"move 0 1 3 0", "DT must be a number of seconds above 0, at most 3600, got 0"},
+      {"move 0 1 3 1e-50", "DT must be a number of seconds above 0, at most 3600, got 1e-50"},
+      {"move 0 1 3 -0.1", "DT must be a number of seconds above 0, at most 3600, got -0.1"},
+      {"move 0 1 -2", "SECONDS must be a number of seconds, 0 or more, got -2"},
+      {"move 1e39 0 1", "1e+39 is out of range for a float (largest 3.4028235e+38)"},
+      {"set-timescale -5", "VALUE must be a time scale: a number of 0 or more, got -5"},
+      {"set-timescale 1e39", "1e+39 is out of range for a float (largest 3.4028235e+38)"},
+      {"level levels/spine.json\nplace Player [1e39,0,0]",
+       "expected a point [x, y, z], got [1e39,0,0]: 1e+39 is out of range for a float"},
+      {"clock 2027-02-29T00:00:00", "DATETIME is a date of the calendar and a time, written 2026-03-29T01:59:30, got 2027-02-29T00:00:00"},
+      {"clock 2026-04-31T00:00:00", "DATETIME is a date of the calendar and a time, written 2026-03-29T01:59:30, got 2026-04-31T00:00:00"},
+      {"clock 2026-01-01T00:00:00 Mars/Olympus", "no time zone Mars/Olympus in the tz database"},
+      {"clock 2026-01-01T00:00:00 zone.tab", "no time zone zone.tab in the tz database"},
+      {"clock 9999-12-31T20:00:00 America/New_York",
+       "9999-12-31T20:00:00 in America/New_York is outside the years 1 to 9999 in UTC"},
+      {"clock-advance 9e10\nclock-advance 9e10\nclock-advance 9e10",
+       "moving the clock by 9e10 seconds from 7729-12-22T20:00:00 would take it outside the years 1 to 9999"},
+      {"clock 0001-01-01T00:00:00\nclock-advance -1",
+       "moving the clock by -1 seconds from 0001-01-01T00:00:00 would take it outside the years 1 to 9999"},
+      {"clock-advance 1e12", "SECONDS must be a number of seconds from -1e11 to 1e11, got 1e12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string script = std::string(c.script) + "\n";
+    const Outcome o = RunScript(script);
+    EXPECT_EQ(o.code, 1);
+    const auto lines = std::count(script.begin(), script.end(), '\n');
+    EXPECT_THAT(o.err, HasSubstr("hostile.scenario:" + std::to_string(lines) + ": error: " + c.error));
+  }
+  // At the limits, and a leap day, the lines run.
+  const Outcome fine = RunScript(
+      "frames 1 0\nframes 1 3600\nmove 0 0 0\nset-timescale 0\nexpect-timescale 0\nclock 2028-02-29T12:00:00\n"
+      "clock 9999-12-31T23:59:59\nclock 0001-01-01T00:00:00 UTC\nclock-advance 0\n");
+  EXPECT_EQ(fine.code, 0) << fine.err;
+  EXPECT_THAT(fine.out, HasSubstr("\"local\":\"2028-02-29T12:00:00\""));
+  EXPECT_THAT(fine.out, HasSubstr("\"local\":\"9999-12-31T23:59:59\""));
 }
 
 TEST_F(HostileScenarioFiles, AFolderIsNoScenarioFile) {

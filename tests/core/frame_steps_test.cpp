@@ -89,5 +89,69 @@ TEST_F(FrameSteps, ALevelChangeKeepsTheKeptObjectsRunningInCreationOrder) {
                                                  "KeptSecond.Frame", "Next.Frame"}));
 }
 
+// A type of its own whose step another type inherits, unchanged, under a type of its own.
+class Echo : public Recorder {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<Echo>("Echo").Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+  void OnFrame() override {
+    Log("Echo");
+    if (onFrame) onFrame(*this);
+  }
+};
+
+class EchoKin : public Echo {
+ public:
+  static const ComponentType& StaticType() {
+    static const ComponentType type = ComponentType::Builder<EchoKin>("EchoKin").Build();
+    return type;
+  }
+  const ComponentType& GetType() const override { return StaticType(); }
+};
+
+// The frame steps components of one class in runs: the order across classes, and
+// what a step does to those after it in its own run, must stay as one loop over all.
+TEST_F(FrameSteps, StepsRunInCreationOrderAcrossClassesAndSeeWhatEarlierStepsDid) {
+  auto add = [this](const char* name, int kind) -> Component& {
+    SceneObject& o = scene.CreateObject(name);
+    switch (kind) {
+      case 0: return o.AddComponent<Recorder>();
+      case 1: return o.AddComponent<Echo>();
+      case 2: return o.AddComponent<EchoKin>();
+      default: return o.AddComponent(std::make_unique<LoudQuiet>());
+    }
+  };
+  auto& r0 = static_cast<Recorder&>(add("R0", 0));
+  Component& r1 = add("R1", 0);
+  Component& r2 = add("R2", 0);
+  add("E0", 1);
+  add("L0", 3);
+  add("K0", 2);
+  auto& e1 = static_cast<Echo&>(add("E1", 1));
+  Component& e2 = add("E2", 1);
+  add("R3", 0);
+  Step();
+  Journal().clear();
+
+  // In frame 2, R0 switches R1 off and destroys R2; E1 switches E2 off and R1 on again.
+  r0.onFrame = [&](Recorder&) {
+    if (scene.GetTime().frameCount != 2) return;
+    r1.SetEnabled(false);
+    scene.Destroy(r2.Owner());
+  };
+  e1.onFrame = [&](Recorder&) {
+    if (scene.GetTime().frameCount != 2) return;
+    e2.SetEnabled(false);
+    r1.SetEnabled(true);
+  };
+  Step();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"#2", "R0.Frame", "R1.Disable", "E0.Echo", "Loud.Frame", "K0.Echo",
+                                                 "E1.Echo", "E2.Disable", "R1.Enable", "R3.Frame", "R2.Disable",
+                                                 "R2.Destroy"}));
+}
+
 }  // namespace
 }  // namespace seeker::testing

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/kernel/assets.h"
 #include "core/kernel/log.h"
 #include "core/services/physics.h"
 #include "tests/core/recorder.h"
@@ -26,6 +27,9 @@ class Wired : public Component {
                                           .Field("layer", &Wired::layer)
                                           .Field("times", &Wired::times)
                                           .Property("level", &Wired::Level, &Wired::SetLevel)
+                                          .Property("focus", &Wired::Focus, &Wired::SetFocus)
+                                          .Field("onClick", &Wired::onClick)
+                                          .Field("colors", &Wired::colors)
                                           .Build();
     return type;
   }
@@ -47,12 +51,18 @@ class Wired : public Component {
     ++levelSets;
   }
   int levelSets = 0;
+  // A reference behind a setter.
+  Handle<SceneObject> Focus() const { return focus_; }
+  void SetFocus(Handle<SceneObject> focus) { focus_ = std::move(focus); }
+  ClickBindings onClick;
+  std::vector<Color> colors;
 
   // The copy's creation step already sees the copied values.
   void OnCreate() override { Note(Owner().Name() + ".Create count=" + std::to_string(count)); }
 
  private:
   int level_ = 0;
+  Handle<SceneObject> focus_;
 };
 
 class TemplateCopy : public SceneTest {
@@ -82,6 +92,8 @@ class TemplateCopy : public SceneTest {
     rootWiring->layer = Layer::Obstacle;
     rootWiring->times = {5.0f, 4.0f, 3.0f};
     rootWiring->SetLevel(4);
+    rootWiring->SetFocus(Handle<SceneObject>(body));
+    rootWiring->colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 0.5f}};
     bodyWiring->count = 3;
     bodyWiring->target = Handle<SceneObject>(outside);
     bodyWiring->peer = Handle<Wired>(rootWiring);
@@ -142,6 +154,51 @@ TEST_F(TemplateCopy, ReferencesInsideTheOriginalPointInsideTheCopy) {
   EXPECT_EQ(w->stops[1].Get(), outside) << "references outside the original stay";
   EXPECT_EQ(w->stops[2].Get(), &copy);
   EXPECT_EQ(bw->target.Get(), outside);
+}
+
+// Each field is copied typed, and to what it would be read into a Value, remapped
+// into the copy and set back: numbers, text, vectors, colours, enums, lists,
+// references (inside the original or outside it, gone or never set), a reference
+// and a number behind setters, and click bindings with their arguments.
+TEST_F(TemplateCopy, EachFieldIsCopiedTypedAsThroughAValue) {
+  SceneObject* gone = &scene.CreateObject("Gone");
+  bodyWiring->stops = {Handle<SceneObject>(gone), Handle<SceneObject>(), Handle<SceneObject>(eye)};
+  scene.Destroy(*gone);
+  rootWiring->onClick = {ClickBinding{Handle<Component>(bodyWiring), nullptr, {Value(body), Value(outside), Value(3)}},
+                         ClickBinding{Handle<Component>(&outside->AddComponent<Wired>()), nullptr, {}}};
+  SceneObject& copy = *scene.Instantiate(*bot);
+  // Original to copy, object by object and component by component.
+  std::vector<std::pair<const Object*, Object*>> pairs;
+  std::function<void(const SceneObject&, SceneObject&)> pair = [&](const SceneObject& a, SceneObject& b) {
+    pairs.emplace_back(&a, &b);
+    ASSERT_EQ(a.Components().size(), b.Components().size());
+    for (std::size_t i = 0; i < a.Components().size(); ++i)
+      pairs.emplace_back(a.Components()[i].get(), b.Components()[i].get());
+    ASSERT_EQ(a.Children().size(), b.Children().size());
+    for (std::size_t i = 0; i < a.Children().size(); ++i) pair(*a.Children()[i], *b.Children()[i]);
+  };
+  pair(*bot, copy);
+  const CopyMap map(pairs);
+  for (const auto& [from, to] : pairs) {
+    const auto* original = dynamic_cast<const Wired*>(from);
+    if (!original) continue;
+    for (const FieldInfo& f : Wired::StaticType().Fields()) {
+      SCOPED_TRACE(f.name);
+      EXPECT_NE(f.copy, nullptr) << "copied through a Value";
+      EXPECT_EQ(Describe(f.get(*static_cast<const Component*>(to))), Describe(RemapForCopy(f.get(*original), map)));
+    }
+  }
+  auto* w = copy.GetComponent<Wired>();
+  EXPECT_EQ(w->Focus().Get(), copy.FindChild("Body"));
+  ASSERT_EQ(w->onClick.size(), 2u);
+  EXPECT_EQ(w->onClick[0].target.Get(), copy.FindChild("Body")->GetComponent<Wired>());
+  EXPECT_EQ(*w->onClick[0].arguments[0].As<SceneObject*>(), copy.FindChild("Body"));
+  EXPECT_EQ(*w->onClick[0].arguments[1].As<SceneObject*>(), outside);
+  EXPECT_EQ(w->onClick[1].target.Get(), outside->GetComponent<Wired>());
+  auto* bw = copy.FindChild("Body")->GetComponent<Wired>();
+  ASSERT_EQ(bw->stops.size(), 3u);
+  EXPECT_FALSE(bw->stops[0].WasSet()) << "a reference to an object that is gone is cleared";
+  EXPECT_EQ(bw->stops[2].Get(), copy.FindChild("Body")->FindChild("Eye"));
 }
 
 TEST_F(TemplateCopy, TemplatesNeverRunAndCopiesRunOnTheirOwn) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "core/kernel/log.h"
 #include "core/kernel/random.h"
 #include "tests/core/recorder.h"
 
@@ -35,6 +39,56 @@ TEST_F(TimeSteps, ScaledAndUnscaledStepsFollowTheTimeScale) {
     EXPECT_EQ(scene.GetTime().realtime, unscaled);
   }
   EXPECT_EQ(scene.GetTime().frameCount, 4);
+}
+
+// A frame step or time scale that is no finite number >= 0 would carry into every
+// timer of the scene: the step runs as 0, the scale goes back to the last good one,
+// each told once, and the clocks stay finite.
+TEST_F(TimeSteps, BadStepsAndScalesAreRefusedAndTheClocksStayFinite) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  struct Row {
+    const char* what;
+    float timeScale, step;
+    float wantScale, wantStep;  // what the frame ran with
+  };
+  const Row rows[] = {
+      {"a good frame", 0.5f, 0.25f, 0.5f, 0.125f},
+      {"a negative step", 0.5f, -1, 0.5f, 0},
+      {"an infinite step", 0.5f, inf, 0.5f, 0},
+      {"a step that is not a number", 0.5f, nan, 0.5f, 0},
+      {"a negative scale", -5, 0.25f, 0.5f, 0.125f},
+      {"an infinite scale", inf, 0.25f, 0.5f, 0.125f},
+      {"a scale that is not a number", nan, 0.25f, 0.5f, 0.125f},
+      {"a product beyond the float range", 2, 3e38f, 2, 0},
+      {"a stopped scale", 0, 0.25f, 0, 0},
+  };
+  Log::StartCapture();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    scene.GetTime().timeScale = row.timeScale;
+    const double before = scene.GetTime().time;
+    Step(1, row.step);
+    EXPECT_EQ(scene.GetTime().timeScale, row.wantScale);
+    EXPECT_EQ(scene.GetTime().deltaTime, row.wantStep);
+    EXPECT_EQ(scene.GetTime().time, before + row.wantStep);
+    EXPECT_TRUE(std::isfinite(scene.GetTime().unscaledTime));
+  }
+  std::vector<std::string> told;
+  for (const LogLine& line : Log::TakeCaptured()) told.push_back(line.text);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Scene: a frame step of -1 seconds is refused (a step is a finite number, 0 or more); "
+                      "the frame runs with 0",
+                      "Scene: the time scale -5 is refused (a time scale is a finite number, 0 or more); it is 0.5 "
+                      "again"}))
+      << "each kind told once";
+
+  EXPECT_FALSE(scene.SetTimeScale(-5));
+  EXPECT_FALSE(scene.SetTimeScale(nan));
+  EXPECT_EQ(scene.GetTime().timeScale, 0);
+  EXPECT_EQ(Log::TakeCaptured().size(), 2u);
+  EXPECT_TRUE(scene.SetTimeScale(3));
+  EXPECT_EQ(scene.GetTime().timeScale, 3);
+  Log::StopCapture();
 }
 
 struct IntRange {

@@ -146,8 +146,10 @@ TEST(WallClock, ParsesDateTimesAndRefusesTheRest) {
   ASSERT_TRUE(t);
   EXPECT_EQ(TicksFromCivil(*t), TicksFromCivil({2026, 3, 29, 1, 59, 30}));
   EXPECT_TRUE(ParseCivilTime("2026-03-29T01:59"));
-  for (const char* bad : {"2026-13-01T00:00", "2026-03-29 01:59:30", "2026-03-29T24:00", "yesterday", ""})
+  for (const char* bad : {"2026-13-01T00:00", "2026-03-29 01:59:30", "2026-03-29T24:00", "yesterday", "",
+                          "2027-02-29T00:00", "1900-02-29T00:00", "2026-04-31T00:00", "0000-01-01T00:00"})
     EXPECT_FALSE(ParseCivilTime(bad)) << bad;
+  for (const char* leap : {"2028-02-29T00:00", "2000-02-29T00:00"}) EXPECT_TRUE(ParseCivilTime(leap)) << leap;
   const CivilTime back = CivilFromTicks(TicksFromCivil({1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(back.year, 1);
   EXPECT_EQ(TicksFromCivil({1, 1, 1, 0, 0, 0}), 0);
@@ -169,6 +171,27 @@ INSTANTIATE_TEST_SUITE_P(Examples, SecondsToTime,
                                            TimeCase{90061, "25h:01m"}, TimeCase{-5, "0m:-05s"},
                                            TimeCase{3599, "59m:59s"}, TimeCase{7200, "2h:00m"},
                                            TimeCase{1e30f, "596523h:12m"}));
+
+// The clock's setters keep its date within the years 1 to 9999 in UTC and in its zone
+// (a move past them once overflowed the ticks); a refused one leaves the clock as it was.
+TEST(WallClock, SettersKeepTheDateWithinTheYearsOneTo9999) {
+  SettableWallClock clock;
+  ASSERT_TRUE(clock.SetZone("America/New_York"));
+  const std::int64_t start = clock.UtcNowTicks();
+  EXPECT_FALSE(clock.Advance(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_FALSE(clock.Advance(std::numeric_limits<std::int64_t>::min()));
+  EXPECT_FALSE(clock.Advance(kMaxDateTimeTicks));
+  EXPECT_FALSE(clock.SetUtc(-1));
+  EXPECT_FALSE(clock.SetUtc(kMaxDateTimeTicks + 1));
+  EXPECT_FALSE(clock.SetLocal({9999, 12, 31, 20, 0, 0})) << "in UTC that is the year 10000";
+  EXPECT_EQ(clock.UtcNowTicks(), start);
+  EXPECT_TRUE(clock.SetLocal({9999, 12, 31, 18, 0, 0}));
+  EXPECT_FALSE(clock.Advance(6 * 3600 * kTicksPerSecond));
+  ASSERT_TRUE(clock.SetZone("UTC"));
+  EXPECT_TRUE(clock.SetUtc(0));
+  EXPECT_FALSE(clock.Advance(-1));
+  EXPECT_TRUE(clock.SetUtc(kMaxDateTimeTicks));
+}
 
 }  // namespace
 }  // namespace seeker::testing

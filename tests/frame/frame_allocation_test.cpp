@@ -6,7 +6,9 @@
 
 #include <iostream>
 
+#include "app/lib/trail_walker.h"
 #include "host/level_loader.h"
+#include "search/bot.h"
 #include "support/allocation_counter.h"
 #include "support/generated_level.h"
 #include "support/running_spine.h"
@@ -59,10 +61,50 @@ TEST(FrameAllocations, TrailLayingFrameAllocatesItsFootstepsAndItsBot) {
   ASSERT_TRUE(search.path->isEndPath);
   const std::size_t steps = search.path->steps.size();
   std::cout << "a trail-laying frame of " << steps + 10 << " footsteps allocated " << allocations << " times\n";
-  // Copies of the footstep and bot templates: per kept footstep its two objects, two
-  // components, their lists and a few handles (about ten); the copy tables are reused.
+  // The last trail's footsteps are laid again, but its bot still hides: a copy of the
+  // bot's template (ten objects and their components), and any footsteps beyond the
+  // last trail's, copied at about ten blocks each.
   EXPECT_GT(allocations, 0);
   EXPECT_LT(allocations, static_cast<long>(12 * steps + 150));
+}
+
+// Once the level has run a trail, laying the next (its bot put away when found, as
+// the game does once it is out of view) reuses the footsteps and the bot: no copy, no
+// heap block, and the same footsteps where they were.
+TEST(FrameAllocations, LayingATrailAgainAllocatesNothingOnceOneHasRun) {
+  WalkingSearch search;
+  ASSERT_TRUE(search.TrailLaid());
+  Scene& scene = search.world.GetScene();
+  PathCreater* path = search.path;
+  const Vector3 from = path->GetTransform().Position();
+  const Vector3 to = path->target->GetTransform().Position();
+  auto layAgain = [&] {
+    while (Bot* bot = HiddenBot(scene)) path->PutAwayBot(bot->Owner());
+    path->Init();
+    path->GetTransform().SetPosition(from);
+    path->NMA->SetDestination(to);
+    search.world.Frame(WalkingSearch::kStep);  // planned between frames
+    EXPECT_FALSE(path->isEndPath);
+    AllocationCounter::Start();
+    search.world.Frame(WalkingSearch::kStep);
+    return AllocationCounter::Stop();
+  };
+  layAgain();  // warm-up: the first bot put away, the lists of spares at their size
+  ASSERT_TRUE(path->isEndPath);
+  std::vector<SceneObject*> objects;
+  std::vector<Vector3> places;
+  for (const auto& s : path->steps) objects.push_back(s.Get()), places.push_back(s->GetTransform().Position());
+  ASSERT_GT(objects.size(), 10u);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(layAgain(), 0) << round;
+    ASSERT_TRUE(path->isEndPath);
+    ASSERT_EQ(path->steps.size(), objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      EXPECT_EQ(path->steps[i].Get(), objects[i]);
+      EXPECT_EQ(path->steps[i]->GetTransform().Position(), places[i]);
+    }
+    ASSERT_NE(HiddenBot(scene), nullptr);
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Input {
-  std::string target;  // "level", "scenario" or "moment"
+  std::string target;  // "level", "scenario", "moment" or "commands"
   fs::path file;
   bool shipped;  // a level or scenario of the game's own, which must load and pass
 };
@@ -34,6 +34,7 @@ std::vector<Input> Inputs() {
       {"scenario", root / "tests" / "scenarios", true},
       {"scenario", root / "fuzz" / "regressions" / "scenario", false},
       {"moment", root / "fuzz" / "regressions" / "moment", false},
+      {"commands", root / "fuzz" / "regressions" / "commands", false},
   };
   std::vector<Input> inputs;
   for (const Input& folder : folders)
@@ -59,6 +60,9 @@ TEST_P(FuzzInput, RunsThroughItsTargetCleanly) {
   } else if (GetParam().target == "scenario") {
     const int code = seeker::fuzz::ScenarioInput(text.str());
     if (GetParam().shipped) EXPECT_EQ(code, 0);
+  } else if (GetParam().target == "commands") {
+    const std::string& bytes = text.str();
+    seeker::fuzz::CommandsInput({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   } else {
     seeker::fuzz::MomentInput(text.str());
   }

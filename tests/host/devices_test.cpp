@@ -92,6 +92,42 @@ TEST_F(Cameras, TestPatternFeedDeliversFramesAtTheRequestedSizeAndStops) {
   camera.ReleaseAll();
 }
 
+// Scripted cameras by name: listed as named, each a test pattern, and every request the game
+// makes is counted, those of feeds that went with their level too.
+TEST_F(Cameras, NamedCamerasAreListedAsNamedAndWhatTheGameAsksIsCounted) {
+  HostCamera camera(CameraSettings{.named = {"BackCam", "FrontCam"}});
+  std::vector<std::string> names;
+  for (const auto& d : camera.Devices()) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BackCam", "FrontCam"}));
+  EXPECT_EQ(camera.CreateTexture(HostCamera::kTestPatternName, 320, 240, 24), nullptr) << "only the named ones";
+
+  camera.RequestPermission();
+  camera.RequestPermission();
+  CameraTexture* feed = camera.CreateTexture("FrontCam", 8, 5000, 30);
+  ASSERT_NE(feed, nullptr);
+  const HostCameraTexture& front = *camera.Textures().back();
+  EXPECT_EQ(feed->DeviceName(), "FrontCam");
+  EXPECT_EQ(front.RequestedWidth(), 8);
+  EXPECT_EQ(front.RequestedHeight(), 5000);
+  EXPECT_EQ(feed->RequestedFps(), 30);
+  EXPECT_EQ(feed->Width(), 16) << "the texture's own size is kept to what a device gives";
+  EXPECT_EQ(feed->Height(), 4096);
+
+  feed->Stop();  // stopped already: not a stop
+  feed->Play();
+  feed->Play();  // playing already: not a start
+  feed->Stop();
+  feed->Play();
+  EXPECT_EQ(front.Starts(), 2);
+  EXPECT_EQ(front.Stops(), 1);
+  camera.ReleaseAll();  // playing as its level goes: neither a start nor a stop
+  const CameraCounts counts = camera.Counts();
+  EXPECT_EQ(counts.permissionRequests, 2);
+  EXPECT_EQ(counts.feeds, 1);
+  EXPECT_EQ(counts.starts, 2);
+  EXPECT_EQ(counts.stops, 1);
+}
+
 struct BadDevice {
   const char* path;
   const char* says;

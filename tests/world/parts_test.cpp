@@ -64,6 +64,18 @@ class TrailTest : public WorldFixture {
       if (newest->models[i] == newest->model) return static_cast<int>(i);
     return -1;
   }
+  // The bot laid last (at the trail's end), on an active object.
+  Bot* BotAtTrailEnd() {
+    Bot* best = nullptr;
+    float nearest = 1e9f;
+    const Vector3 end = path->steps.empty() ? path->points.back() : path->steps.back()->GetTransform().Position();
+    for (Component* c : S().AllComponents())
+      if (auto* b = dynamic_cast<Bot*>(c); b && b->IsAlive() && b->Owner().ActiveInHierarchy()) {
+        const float d = Vector3::Distance(b->GetTransform().Position(), end);
+        if (d < nearest) nearest = d, best = b;
+      }
+    return best;
+  }
   PathCreater* path = nullptr;
   std::vector<std::unique_ptr<Sprite>> sprites_;
 };
@@ -180,6 +192,84 @@ TEST_F(TrailTest, BotKeepsItsConfiguredSoundWhereItsKindHasNoneAndABadKindIsACle
   EXPECT_EQ(bot.model.Get(), nullptr);
   ASSERT_FALSE(Log::Captured().empty());
   EXPECT_EQ(Log::Captured().back().text, "Bot: no model for kind 7 (models has 3)");
+}
+
+// A trail laid again takes the last trail's footsteps, switched off meanwhile, in their
+// order: each as a new copy would be (a changed one is made as its template again), the
+// ones left over switched off behind them; a handle kept to a footstep reads empty, as it
+// did when the footsteps were destroyed. A bot put away once found stands at a later
+// trail's end, made as new.
+TEST_F(TrailTest, ATrailLaidAgainTakesTheLastTrailsFootstepsAndBotAsNewCopies) {
+  Build({0, 150});
+  ASSERT_TRUE(Lay());
+  SceneObject* trail = path->stepsParent.Get();
+  auto objects = [&] {
+    std::vector<SceneObject*> out;
+    for (const auto& s : path->steps) out.push_back(s.Get());
+    return out;
+  };
+  const std::vector<SceneObject*> first = objects();
+  ASSERT_GT(first.size(), 30u);
+  const Handle<SceneObject> kept(first[0]);
+  SceneObject* print = first[0]->FindChild("Print");
+  print->SetActive(false);
+  print->GetComponent<SpriteRenderer>()->sortingOrder = 9;
+  print->GetTransform().SetLocalPosition({5, 5, 5});
+  Bot* bot = nullptr;
+  for (Component* c : S().AllComponents())
+    if (auto* b = dynamic_cast<Bot*>(c)) bot = b;
+  ASSERT_NE(bot, nullptr);
+  SceneObject* botObject = &bot->Owner();
+  bot->SetEnabled(false);  // as a found bot is
+  const Handle<SceneObject> keptBot(botObject);
+  path->PutAwayBot(*botObject);
+  EXPECT_FALSE(keptBot) << "a bot put away is gone to handles taken before";
+
+  // A shorter trail, then the long one again.
+  S().BeginBatch();
+  SceneObject& near = S().CreateObject("Near");
+  near.GetTransform().SetLocalPosition({0, 0, 60});
+  const std::vector<Handle<SceneObject>> far = path->positions;
+  path->positions = {Handle<SceneObject>(&near)};
+  S().EndBatch();
+  path->Init();
+  EXPECT_FALSE(kept) << "a footstep put away is gone to handles taken before";
+  for (SceneObject* o : first) EXPECT_FALSE(o->ActiveSelf());
+  ASSERT_TRUE(Lay());
+  const std::vector<SceneObject*> second = objects();
+  ASSERT_GT(second.size(), 5u);
+  ASSERT_LT(second.size(), first.size());
+  EXPECT_EQ(second, std::vector<SceneObject*>(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(second.size())));
+  ASSERT_EQ(trail->Children().size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(trail->Children()[i], first[i]) << i;
+    EXPECT_EQ(first[i]->ActiveSelf(), i < second.size()) << i;
+  }
+  EXPECT_TRUE(print->ActiveSelf());
+  EXPECT_EQ(print->GetComponent<SpriteRenderer>()->sortingOrder, 0);
+  EXPECT_EQ(print->GetTransform().LocalPosition(), Vector3(0, 0, 0));
+  const int kind = BotKind();
+  for (SceneObject* o : second)
+    EXPECT_EQ(o->GetComponent<Steps>()->spriteRenderer->sprite.Get(), sprites_[static_cast<std::size_t>(kind)].get());
+  EXPECT_EQ(&BotAtTrailEnd()->Owner(), botObject) << "the bot put away stands at the new trail's end";
+  EXPECT_TRUE(botObject->ActiveSelf());
+  EXPECT_TRUE(BotAtTrailEnd()->Enabled());
+
+  path->positions = far;
+  path->Init();
+  ASSERT_TRUE(Lay());
+  const std::vector<SceneObject*> third = objects();
+  ASSERT_EQ(third.size(), first.size());
+  EXPECT_EQ(third, first);
+  for (std::size_t i = 0; i + 1 < third.size(); ++i) {
+    const Transform& here = third[i]->GetTransform();
+    EXPECT_TRUE(third[i]->ActiveInHierarchy()) << i;
+    EXPECT_GT(Vector3::Dot(here.Rotation() * Vector3::Forward(), third[i + 1]->GetTransform().Position() - here.Position()), 0)
+        << i;
+    EXPECT_NEAR(Vector3::Distance(here.Position(), third[i + 1]->GetTransform().Position()), PathCreater::kStepSpacing,
+                0.5f)
+        << i;
+  }
 }
 
 class AreaTest : public WorldFixture {};

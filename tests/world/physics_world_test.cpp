@@ -1,5 +1,8 @@
 // The collision world on Bullet: ray casts, layers, and trigger entries.
 
+#include <cmath>
+#include <limits>
+
 #include "world_fixture.h"
 
 namespace seeker::testing {
@@ -73,6 +76,67 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformAndTheirFlags) {
   Frames(1);
   EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
   EXPECT_EQ(world->Physics().ColliderCount(), 0u);
+}
+
+// One collider moved to a value that is no finite number, or beyond the world's reach,
+// once made every ray cast miss every collider: now it stays where it last was, with
+// one warning, and the rest of the world answers as before.
+TEST_F(PhysicsTest, AColliderMovedBeyondReachStaysWhereItWasAndRaysStillHit) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    Vector3 position, scale;
+  };
+  const Case cases[] = {
+      {"an infinite position", {inf, 0, 0}, {10, 2, 1}},
+      {"a position that is not a number", {0, std::nanf(""), 0}, {10, 2, 1}},
+      {"a position beyond reach", {0, 1, 3e38f}, {10, 2, 1}},
+      {"an infinite scale", {0, 1, 10}, {inf, 2, 1}},
+      {"a scale beyond reach", {0, 1, 10}, {10, -3e38f, 1}},
+  };
+  Ground({0, -0.5f, 0}, {100, 1, 100});
+  SceneObject& far = Box("Far", {20, 1, 40}, {10, 2, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& wall = Box("Wall", {0, 1, 10}, {10, 2, 1});
+    Frames(1);
+    Log::TakeCaptured();
+    wall.GetTransform().SetPosition(c.position);
+    wall.GetTransform().SetLocalScale(c.scale);
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+    EXPECT_EQ(&hit.collider->Owner(), &wall) << "it stays where it was";
+    EXPECT_NEAR(hit.point.z, 9.5f, 1e-3);
+    ASSERT_TRUE(world->Physics().Raycast({20, 1, 0}, {0, 0, 1}, 100, hit));
+    EXPECT_EQ(&hit.collider->Owner(), &far);
+    ASSERT_TRUE(world->Physics().Raycast({3, 50, 3}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.collider->Owner().Name(), "Ground");
+    std::vector<LogLine> lines = Log::TakeCaptured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("Physics: the collider of Wall at "), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("it stays at (0.00000, 1.00000, 10.00000)"), std::string::npos) << lines[0].text;
+
+    // Back within reach, it follows its transform again.
+    wall.GetTransform().SetPosition({0, 1, 20});
+    wall.GetTransform().SetLocalScale({10, 2, 1});
+    Frames(1);
+    ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+    EXPECT_NEAR(hit.point.z, 19.5f, 1e-3);
+    S().Destroy(wall);
+    Frames(1);
+  }
+  // Made beyond reach, a collider stays out of the world until it comes within it.
+  SceneObject& late = Box("Late", {inf, 1, 10}, {10, 2, 1});
+  Frames(1);
+  RaycastHit hit;
+  EXPECT_FALSE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  ASSERT_TRUE(world->Physics().Raycast({20, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(&hit.collider->Owner(), &far);
+  late.GetTransform().SetPosition({0, 1, 10});
+  Frames(1);
+  ASSERT_TRUE(world->Physics().Raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(&hit.collider->Owner(), &late);
 }
 
 TEST_F(PhysicsTest, TriggerEntryIsToldOncePerEntryWhateverTheVolumesComponentsFlags) {
