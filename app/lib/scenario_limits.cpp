@@ -19,7 +19,9 @@ std::string Number(double d, int digits = 9) {
 }  // namespace
 
 std::int64_t ParseFrameCount(ScenarioContext& ctx, std::string_view arg) {
-  const std::int64_t n = ctx.ParseInt(arg, 0, std::numeric_limits<std::int64_t>::max());
+  const std::int64_t n =
+      ctx.ParseInt(arg, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+  if (n < 0) throw ScenarioError(Echo(arg) + " is out of range [0, " + std::to_string(kMaxCommandFrames) + "]");
   if (n > kMaxCommandFrames)
     throw ScenarioError("N " + Echo(arg) + " is more than the " + std::to_string(kMaxCommandFrames) +
                         " frames one command may run");

@@ -97,6 +97,7 @@ TEST(HostileScenario, FrameTimeAndClockLinesPastTheirLimitsAreBadLinesNamingTheL
   };
   const Case cases[] = {
       {"frames 20000000", "N 20000000 is more than the 10000000 frames one command may run"},
+      {"frames -1", "-1 is out of range [0, 10000000]"},
       {"frames 2 1e39", "DT must be a number of seconds from 0 to 3600, got 1e39"},
       {"frames 2 -0.5", "DT must be a number of seconds from 0 to 3600, got -0.5"},
       {"move 0 1 3e8", "3e8 seconds in steps of 0.0333333 s are 9e+09 frames, more than the 10000000 one command may run"},

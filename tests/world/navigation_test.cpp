@@ -271,5 +271,36 @@ TEST_F(NavigationTest, APointReachesTheMeshTwiceAsFarVerticallyAsAcross) {
   }
 }
 
+// A way of more polygons than the path buffer holds (1,024) comes back cut short: it reads as
+// partial, never as complete, or the search game would lay its trail of footsteps to the cut
+// end as if it led to the bot (it lays trails on complete paths only).
+TEST(NavigationPathBuffer, AWayOfMorePolygonsThanThePathHoldsIsPartial) {
+  NavMeshSettings settings;
+  settings.cellSize = 0.5f;
+  settings.tileSize = 8;  // tiles of 4 units: a polygon at least every 4 units along the strip
+  NavigationMesh mesh(settings);
+  // A floor strip 4 units wide and 4,800 long: 1,200 tiles in a row.
+  TriangleSoup soup;
+  soup.vertices = {{0, 0, 0}, {4800, 0, 0}, {4800, 0, 4}, {0, 0, 4}};
+  soup.indices = {0, 2, 1, 0, 3, 2};
+  mesh.Build(soup, {true, true});
+  ASSERT_TRUE(mesh.Ready()) << mesh.Problem();
+  ASSERT_GE(mesh.TileCount(), 1200);
+  struct Case {
+    float toX;
+    NavMeshPathStatus status;
+  };
+  for (const Case& c : {Case{2000, NavMeshPathStatus::PathComplete}, Case{4790, NavMeshPathStatus::PathPartial}}) {
+    NavPath path;
+    mesh.Plan({10, 0, 2}, {c.toX, 0, 2}, path);
+    EXPECT_EQ(path.status, c.status) << c.toX;
+    ASSERT_FALSE(path.corners.empty()) << c.toX;
+    if (c.status == NavMeshPathStatus::PathComplete)
+      EXPECT_NEAR(path.corners.back().x, c.toX, 0.5f);
+    else
+      EXPECT_LT(path.corners.back().x, 10 + 1024 * 4.0f + 1) << "ends where the polygons it kept end";
+  }
+}
+
 }  // namespace
 }  // namespace seeker::testing
