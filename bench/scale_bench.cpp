@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -48,8 +50,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-// Loading the level against parsing its JSON text alone (the loader's own parse
-// also checks for repeated keys).
+// The thread's own CPU time: a busy machine preempting the benchmark does not count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Loading the level against parsing its JSON text alone with the JSON library (the
+// loader's own reader also checks nesting, numbers and repeated keys). CPU time.
 void BM_LevelLoad(benchmark::State& state) {
   Log::SetSink(nullptr);
   const int n = static_cast<int>(state.range(0));
@@ -58,18 +67,18 @@ void BM_LevelLoad(benchmark::State& state) {
   double load = 0, parse = 0;
   for (auto _ : state) {
     auto scene = std::make_unique<Scene>(host);
-    Clock::time_point t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     LoadLevelText(*scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
-    Clock::time_point t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     {
       // Parsed and let go, as the loader does with the document it reads.
       nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::string_view(text));
       benchmark::DoNotOptimize(doc);
     }
-    Clock::time_point t2 = Clock::now();
-    state.SetIterationTime(Seconds(t1 - t0));
-    load += Seconds(t1 - t0);
-    parse += Seconds(t2 - t1);
+    const double t2 = ThreadSeconds();
+    state.SetIterationTime(t1 - t0);
+    load += t1 - t0;
+    parse += t2 - t1;
     state.PauseTiming();
     scene.reset();
     state.ResumeTiming();
@@ -79,6 +88,43 @@ void BM_LevelLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_LevelLoad)->Apply(Sizes);
+
+// Loading a level of ten times the objects, against loading one of N, in turns in the
+// same run (x_tenfold: 10 would be linear); the JSON library's parse of the two beside it.
+void BM_LevelLoadTenfold(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  const std::string small = testing::GeneratedLevel(n), large = testing::GeneratedLevel(10 * n);
+  Host host;
+  double smallLoad = 0, largeLoad = 0, smallParse = 0, largeParse = 0;
+  auto load = [&](const std::string& text) {
+    auto scene = std::make_unique<Scene>(host);
+    const double t0 = ThreadSeconds();
+    LoadLevelText(*scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
+    const double t1 = ThreadSeconds();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+    return t1 - t0;
+  };
+  auto parse = [&](const std::string& text) {
+    const double t0 = ThreadSeconds();
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::string_view(text));
+    benchmark::DoNotOptimize(doc);
+    return ThreadSeconds() - t0;
+  };
+  for (auto _ : state) {
+    const double s = load(small), l = load(large);
+    smallParse += parse(small);
+    largeParse += parse(large);
+    state.SetIterationTime(l);
+    smallLoad += s;
+    largeLoad += l;
+  }
+  state.counters["x_tenfold"] = largeLoad / smallLoad;
+  state.counters["parse_x_tenfold"] = largeParse / smallParse;
+}
+BENCHMARK(BM_LevelLoadTenfold)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Destroying every level object (a level change), against freeing the same number
 // of heap objects of the same size by hand.
