@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "core/kernel/log.h"
 #include "core/kernel/scene.h"
 #include "host/level_loader.h"
+#include "host/physics_world.h"
 #include "tests/support/generated_level.h"
 
 namespace seeker {
@@ -47,8 +50,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-// Loading the level against parsing its JSON text alone (the loader's own parse
-// also checks for repeated keys).
+// The thread's own CPU time: a busy machine preempting the benchmark does not count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Loading the level against parsing its JSON text alone with the JSON library (the
+// loader's own reader also checks nesting, numbers and repeated keys). CPU time.
 void BM_LevelLoad(benchmark::State& state) {
   Log::SetSink(nullptr);
   const int n = static_cast<int>(state.range(0));
@@ -57,18 +67,18 @@ void BM_LevelLoad(benchmark::State& state) {
   double load = 0, parse = 0;
   for (auto _ : state) {
     auto scene = std::make_unique<Scene>(host);
-    Clock::time_point t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     LoadLevelText(*scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
-    Clock::time_point t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     {
       // Parsed and let go, as the loader does with the document it reads.
       nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::string_view(text));
       benchmark::DoNotOptimize(doc);
     }
-    Clock::time_point t2 = Clock::now();
-    state.SetIterationTime(Seconds(t1 - t0));
-    load += Seconds(t1 - t0);
-    parse += Seconds(t2 - t1);
+    const double t2 = ThreadSeconds();
+    state.SetIterationTime(t1 - t0);
+    load += t1 - t0;
+    parse += t2 - t1;
     state.PauseTiming();
     scene.reset();
     state.ResumeTiming();
@@ -78,6 +88,43 @@ void BM_LevelLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_LevelLoad)->Apply(Sizes);
+
+// Loading a level of ten times the objects, against loading one of N, in turns in the
+// same run (x_tenfold: 10 would be linear); the JSON library's parse of the two beside it.
+void BM_LevelLoadTenfold(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const int n = static_cast<int>(state.range(0));
+  const std::string small = testing::GeneratedLevel(n), large = testing::GeneratedLevel(10 * n);
+  Host host;
+  double smallLoad = 0, largeLoad = 0, smallParse = 0, largeParse = 0;
+  auto load = [&](const std::string& text) {
+    auto scene = std::make_unique<Scene>(host);
+    const double t0 = ThreadSeconds();
+    LoadLevelText(*scene, testing::GeneratedLevelRegistry(), nullptr, text, "generated.json");
+    const double t1 = ThreadSeconds();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+    return t1 - t0;
+  };
+  auto parse = [&](const std::string& text) {
+    const double t0 = ThreadSeconds();
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::string_view(text));
+    benchmark::DoNotOptimize(doc);
+    return ThreadSeconds() - t0;
+  };
+  for (auto _ : state) {
+    const double s = load(small), l = load(large);
+    smallParse += parse(small);
+    largeParse += parse(large);
+    state.SetIterationTime(l);
+    smallLoad += s;
+    largeLoad += l;
+  }
+  state.counters["x_tenfold"] = largeLoad / smallLoad;
+  state.counters["parse_x_tenfold"] = largeParse / smallParse;
+}
+BENCHMARK(BM_LevelLoadTenfold)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Destroying every level object (a level change), against freeing the same number
 // of heap objects of the same size by hand.
@@ -179,6 +226,41 @@ void BM_FrameWithoutSteps(benchmark::State& state) {
   state.SetLabel(std::to_string(scene.AllComponents().size()) + " components");
 }
 BENCHMARK(BM_FrameWithoutSteps)->Apply(Sizes);
+
+// Loading a level of 100,000 objects into a scene with a collision world, stepping the
+// world once and tearing it all down, against a tenth of the level in the same run
+// (x_tenfold: ten times the objects should cost about ten times as much; a search or an
+// erase per object made it a hundred). Arg 0: plain objects, arg 1: every one a collider.
+void BM_ManyObjectLevel(benchmark::State& state) {
+  Log::SetSink(nullptr);
+  const std::string box = R"({"type": "BoxCollider"})";
+  const bool colliders = state.range(0) != 0;
+  const std::string small = colliders ? testing::GroupedLevel(10'000, box, box) : testing::GroupedLevel(10'000);
+  const std::string large = colliders ? testing::GroupedLevel(100'000, box, box) : testing::GroupedLevel(100'000);
+  auto loadStepAndTearDown = [](const std::string& text) {
+    Host host;
+    PhysicsWorld physics;
+    host.Provide<IPhysics>(&physics);
+    Clock::time_point t0 = Clock::now();
+    {
+      Scene scene(host);
+      LoadLevelText(scene, testing::GeneratedLevelRegistry(), nullptr, text, "large.json");
+      physics.Step(scene);
+    }
+    return Seconds(Clock::now() - t0);
+  };
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    smallSeconds += loadStepAndTearDown(small);
+    const double seconds = loadStepAndTearDown(large);
+    largeSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ms_10k"] = smallSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_tenfold"] = largeSeconds / smallSeconds;
+  state.SetLabel(colliders ? "colliders" : "objects");
+}
+BENCHMARK(BM_ManyObjectLevel)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace seeker

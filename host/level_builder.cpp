@@ -205,12 +205,12 @@ void LevelBuilder::AddComponent(SceneObject& object, const Json& j, const std::s
   }
   Component& c = object.AddComponent(*type);
   if (const Json* it = j.Find("enabled"); it && it->IsBoolean()) c.SetEnabled(it->Bool());
-  pending_.push_back({&c, fields, path, ok});
+  pending_.push_back({&c, &c.GetType(), fields, path, ok});
 }
 
 void LevelBuilder::SetFields(Pending& p) {
   Component& c = *p.component;
-  const ComponentType& type = c.GetType();
+  const ComponentType& type = *p.type;
   // Reused from component to component.
   std::vector<const FieldInfo*>& written = written_;  // set by the file
   std::vector<const FieldInfo*>& refused = refused_;  // their required check would only repeat the problem
@@ -259,7 +259,7 @@ void LevelBuilder::SetFields(Pending& p) {
 }
 
 void LevelBuilder::Validate(const Pending& p) {
-  const ComponentType& type = p.component->GetType();
+  const ComponentType& type = *p.type;
   std::vector<std::string> found;
   type.Validate(*p.component, found);
   for (std::string& message : found) {

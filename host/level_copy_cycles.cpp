@@ -35,9 +35,9 @@ void LevelBuilder::CheckCopyCycles() {
   };
   std::vector<Copier> copiers;
   for (const Pending& p : pending_) {
-    if (!p.clean || !p.component->IsAlive()) continue;
-    for (const FieldInfo& f : p.component->GetType().Fields()) {
-      if (!f.copies) continue;
+    if (!p.clean) continue;
+    for (const FieldInfo& f : p.type->Fields()) {
+      if (!f.copies || !p.component->IsAlive()) continue;
       Copier c{&p, &f, {}};
       Collect(f.get(*p.component), c.targets);
       if (!c.targets.empty()) copiers.push_back(std::move(c));

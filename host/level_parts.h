@@ -101,6 +101,9 @@ class LevelBuilder {
  private:
   struct Pending {
     Component* component;
+    // The component's type, noted while the component is at hand: the passes over every
+    // component then read only the types, which are few, until a type has work to do.
+    const ComponentType* type;
     const Json* fields;  // null when the file sets none
     std::string objectPath;
     bool clean = true;

@@ -54,11 +54,12 @@ class ObjectIndex {
   void Named(const SceneObject* parent, bool inTemplates, std::string_view name,
              std::vector<SceneObject*>& out) const {
     if (slots_.empty()) return;
-    for (std::size_t i = Hash(parent, name) & mask_; slots_[i].object; i = (i + 1) & mask_) {
+    const std::size_t hash = Hash(parent, name);
+    for (std::size_t i = hash & mask_; slots_[i].object; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
+      if (s.hash != hash || s.parent != parent) continue;
       SceneObject* o = s.object;
-      if (s.parent == parent && o->Name() == name && o->IsAlive() && (parent || o->IsTemplate() == inTemplates))
-        out.push_back(o);
+      if (o->Name() == name && o->IsAlive() && (parent || o->IsTemplate() == inTemplates)) out.push_back(o);
     }
   }
   std::vector<SceneObject*> matches, next;
@@ -67,6 +68,9 @@ class ObjectIndex {
   struct Slot {
     const SceneObject* parent = nullptr;
     SceneObject* object = nullptr;  // null: an empty slot
+    // Of the parent and name: a slot of another name is passed over without reaching its
+    // object, which in a large level is rarely in the cache.
+    std::size_t hash = 0;
   };
   static std::size_t Hash(const SceneObject* parent, std::string_view name) {
     std::size_t h = std::hash<std::string_view>{}(name);
@@ -78,9 +82,10 @@ class ObjectIndex {
     return n;
   }
   void AddTree(SceneObject& o, const SceneObject* parent) {
-    std::size_t i = Hash(parent, o.Name()) & mask_;
+    const std::size_t hash = Hash(parent, o.Name());
+    std::size_t i = hash & mask_;
     while (slots_[i].object) i = (i + 1) & mask_;
-    slots_[i] = {parent, &o};
+    slots_[i] = {parent, &o, hash};
     for (SceneObject* c : o.Children()) AddTree(*c, &o);
   }
   std::vector<Slot> slots_;

@@ -381,6 +381,13 @@ struct SqlitePreferences::Impl {
 };
 
 std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::string& path) {
+  // An in-memory store is made when it is first used (Store()): a run that never reads or
+  // writes one does not pay for starting the database.
+  if (path == kMemoryPath) return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(nullptr, path));
+  return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(OpenStore(path), path));
+}
+
+std::unique_ptr<SqlitePreferences::Impl> SqlitePreferences::OpenStore(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   if (path == kMemoryPath) {
@@ -411,7 +418,12 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::string& pa
     throw PreferencesError(CannotOpen(path, ErrorText(impl->db.get())));
   }
   impl->Prepare();
-  return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(std::move(impl), path));
+  return impl;
+}
+
+SqlitePreferences::Impl& SqlitePreferences::Store() {
+  if (!impl_) impl_ = OpenStore(path_);
+  return *impl_;
 }
 
 std::filesystem::path SqlitePreferences::DefaultPath() {
@@ -435,8 +447,8 @@ SqlitePreferences::SqlitePreferences(std::unique_ptr<Impl> impl, std::string pat
 SqlitePreferences::~SqlitePreferences() = default;
 
 std::int32_t SqlitePreferences::GetInt(std::string_view key, std::int32_t defaultValue) {
-  StatementUse use(impl_->statements[kGet]);
-  if (!impl_->Find(use, key, "read")) return defaultValue;
+  StatementUse use(Store().statements[kGet]);
+  if (!Store().Find(use, key, "read")) return defaultValue;
   sqlite3_stmt* stmt = use.get();
   if (!Impl::KindIs(stmt, kKindInteger) || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return defaultValue;
   const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
@@ -446,12 +458,12 @@ std::int32_t SqlitePreferences::GetInt(std::string_view key, std::int32_t defaul
 }
 
 void SqlitePreferences::SetInt(std::string_view key, std::int32_t value) {
-  impl_->Set(key, kKindInteger, [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 3, value); });
+  Store().Set(key, kKindInteger, [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 3, value); });
 }
 
 std::string SqlitePreferences::GetString(std::string_view key, std::string_view defaultValue) {
-  StatementUse use(impl_->statements[kGet]);
-  if (!impl_->Find(use, key, "read")) return std::string(defaultValue);
+  StatementUse use(Store().statements[kGet]);
+  if (!Store().Find(use, key, "read")) return std::string(defaultValue);
   sqlite3_stmt* stmt = use.get();
   if (!Impl::KindIs(stmt, kKindString) || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
     return std::string(defaultValue);
@@ -462,64 +474,64 @@ std::string SqlitePreferences::GetString(std::string_view key, std::string_view 
 }
 
 void SqlitePreferences::SetString(std::string_view key, std::string_view value) {
-  impl_->Set(key, kKindString, [value](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); });
+  Store().Set(key, kKindString, [value](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); });
 }
 
 bool SqlitePreferences::HasKey(std::string_view key) {
-  StatementUse use(impl_->statements[kHas]);
-  return impl_->Find(use, key, "look up");
+  StatementUse use(Store().statements[kHas]);
+  return Store().Find(use, key, "look up");
 }
 
 void SqlitePreferences::DeleteKey(std::string_view key) {
-  if (impl_->Skipped()) return;
-  StatementUse use(impl_->statements[kDelete]);
+  if (Store().Skipped()) return;
+  StatementUse use(Store().statements[kDelete]);
   sqlite3_stmt* stmt = use.get();
   int rc = BindText(stmt, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-  if (rc != SQLITE_DONE) impl_->ReportFailure("delete", key);
+  if (rc != SQLITE_DONE) Store().ReportFailure("delete", key);
 }
 
 void SqlitePreferences::DeleteAll() {
-  if (impl_->Skipped()) return;
-  StatementUse use(impl_->statements[kDeleteAll]);
-  if (sqlite3_step(use.get()) != SQLITE_DONE) impl_->ReportFailure(std::string("delete all keys"));
+  if (Store().Skipped()) return;
+  StatementUse use(Store().statements[kDeleteAll]);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) Store().ReportFailure(std::string("delete all keys"));
 }
 
 void SqlitePreferences::BeginWrites() {
-  if (impl_->groupDepth++ > 0) return;
-  impl_->groupFailed = false;
+  if (Store().groupDepth++ > 0) return;
+  Store().groupFailed = false;
   // IMMEDIATE: the write lock is taken now (or refused within the busy timeout), so that
   // no write of the group waits on another program half-way.
-  if (Exec(impl_->db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) impl_->ReportFailure(std::string("begin a group of writes"));
+  if (Exec(Store().db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) Store().ReportFailure(std::string("begin a group of writes"));
 }
 
 bool SqlitePreferences::CommitWrites() {
-  if (impl_->groupDepth == 0) return true;
-  if (--impl_->groupDepth > 0) return !impl_->groupFailed;
-  if (impl_->groupFailed) {
-    impl_->RollBack();
+  if (Store().groupDepth == 0) return true;
+  if (--Store().groupDepth > 0) return !Store().groupFailed;
+  if (Store().groupFailed) {
+    Store().RollBack();
     Log::Error("Preferences: none of a group of writes is stored in " + path_);
     return false;
   }
-  if (Exec(impl_->db.get(), "COMMIT") != SQLITE_OK) {
-    impl_->ReportFailure(std::string("store a group of writes"));
-    impl_->RollBack();
-    impl_->groupFailed = false;
+  if (Exec(Store().db.get(), "COMMIT") != SQLITE_OK) {
+    Store().ReportFailure(std::string("store a group of writes"));
+    Store().RollBack();
+    Store().groupFailed = false;
     return false;
   }
   return true;
 }
 
 void SqlitePreferences::SetMaxPageCount(int pages) {
-  Exec(impl_->db.get(), ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
+  Exec(Store().db.get(), ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
 }
 
 std::vector<SqlitePreferences::StoredKey> SqlitePreferences::Keys() {
   std::vector<StoredKey> keys;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(impl_->db.get(), "SELECT key, kind FROM preferences ORDER BY key", -1, &stmt, nullptr) !=
+  if (sqlite3_prepare_v2(Store().db.get(), "SELECT key, kind FROM preferences ORDER BY key", -1, &stmt, nullptr) !=
       SQLITE_OK) {
-    impl_->ReportFailure(std::string("list the keys"));
+    Store().ReportFailure(std::string("list the keys"));
     return keys;
   }
   while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -59,6 +59,9 @@ class SqlitePreferences : public IPreferences {
  private:
   struct Impl;
   explicit SqlitePreferences(std::unique_ptr<Impl> impl, std::string path);
+  static std::unique_ptr<Impl> OpenStore(const std::string& path);
+  // The open database, opened now if this is an in-memory store not used before.
+  Impl& Store();
   std::unique_ptr<Impl> impl_;
   std::string path_;
 };

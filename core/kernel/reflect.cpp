@@ -287,14 +287,37 @@ std::vector<const OperationInfo*> ComponentType::OperationsNamed(std::string_vie
   return out;
 }
 
+ComponentRegistry& ComponentRegistry::operator=(const ComponentRegistry& other) {
+  if (this != &other) {
+    std::vector<const ComponentType*> types = other.Types();
+    Types();  // a fill still to come would otherwise add to the copy later
+    types_ = std::move(types);
+  }
+  return *this;
+}
+
+const std::vector<const ComponentType*>& ComponentRegistry::Types() const {
+  if (fill_ && !filled_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(filling_);
+    if (!filled_.load(std::memory_order_relaxed)) {
+      ComponentRegistry filled;
+      fill_(filled);
+      types_ = std::move(filled.types_);
+      filled_.store(true, std::memory_order_release);
+    }
+  }
+  return types_;
+}
+
 void ComponentRegistry::Add(const ComponentType& type) {
+  Types();
   for (const auto* t : types_)
     if (t == &type) return;
   types_.push_back(&type);
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-  for (const auto* t : types_)
+  for (const auto* t : Types())
     if (t->Name() == name) return t;
   return nullptr;
 }

@@ -13,11 +13,13 @@
 //   }
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -701,12 +703,24 @@ class ComponentType::Builder {
 /// Every component type the program knows, by name.
 class ComponentRegistry {
  public:
+  ComponentRegistry() = default;
+  /// A registry whose types `fill` adds when one is first asked for (from any thread): a
+  /// process that never looks a type up never builds the types' tables.
+  explicit ComponentRegistry(void (*fill)(ComponentRegistry&)) : fill_(fill) {}
+  ComponentRegistry(const ComponentRegistry& other) : types_(other.Types()) {}
+  ComponentRegistry& operator=(const ComponentRegistry& other);
+
   void Add(const ComponentType& type);
   const ComponentType* Find(std::string_view name) const;
-  std::span<const ComponentType* const> All() const { return types_; }
+  std::span<const ComponentType* const> All() const { return Types(); }
 
  private:
-  std::vector<const ComponentType*> types_;
+  const std::vector<const ComponentType*>& Types() const;
+
+  mutable std::vector<const ComponentType*> types_;
+  void (*fill_)(ComponentRegistry&) = nullptr;
+  mutable std::atomic<bool> filled_{false};
+  mutable std::mutex filling_;
 };
 
 /// Runs an operation with arguments, converting numbers between int and float as

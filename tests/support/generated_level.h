@@ -65,4 +65,25 @@ inline std::string GeneratedLevel(int objects, bool spinners = false) {
   return out;
 }
 
+/// `count` objects in groups of ten, a root and nine children, each with one component
+/// (`component` at the root, `childComponent` below, each a JSON component), the roots
+/// spread on a grid: colliders all in one place would make a bounding-volume tree
+/// degenerate.
+inline std::string GroupedLevel(int count, const std::string& component = R"({"type": "TextLabel"})",
+                                const std::string& childComponent =
+                                    R"({"type": "TextLabel", "fields": {"text": "x"}})") {
+  std::string text = R"({"name": "large", "objects": [)";
+  for (int g = 0; g < count / 10; ++g) {
+    text += g ? "," : "";
+    const std::string at = "[" + std::to_string(g % 100 * 4) + ", 0, " + std::to_string(g / 100 * 4) + "]";
+    text += R"({"name": "G)" + std::to_string(g) + R"(", "position": )" + at + R"(, "components": [)" + component +
+            R"(], "children": [)";
+    for (int c = 0; c < 9; ++c)
+      text += std::string(c ? "," : "") + R"({"name": "C)" + std::to_string(c) + R"(", "position": [0, )" +
+              std::to_string(c * 2 + 2) + R"(, 0], "components": [)" + childComponent + "]}";
+    text += "]}";
+  }
+  return text + "]}";
+}
+
 }  // namespace seeker::testing
