@@ -88,8 +88,8 @@ set(SEEKER_WEB_SKIPPED_TESTS
 # desktop's link handler.
 set(SEEKER_WEB_TEST_FILTER_host "-PreferencesFile.ASecondCopyOfTheGameIsRefusedWhileTheFirstRuns")
 set(SEEKER_WEB_TEST_FILTER_flow "-Links.ALinkWhoseHandlerDoesNotStartIsNotCountedAsOpened")
-# Lines logged from several threads at once: there is one thread.
-set(SEEKER_WEB_TEST_FILTER_core "-Log.LinesFromSeveralThreadsAreAllKeptWhole")
+# Work on several threads at once (log lines, component pools, the registry): there is one thread.
+set(SEEKER_WEB_TEST_FILTER_core "-Log.LinesFromSeveralThreadsAreAllKeptWhole:ComponentPools.TwoThreadsMakingAndFreeingComponentsOfOneTypeNeverShareASlot:ComponentRegistry.AFillingRegistryIsFilledOnceWhenFirstAskedFromAnyThread")
 # Not yet traced: built with libc++ for 32-bit WebAssembly, the menu at rest allocates now
 # and then (10 blocks in 600 frames) and a level load a little more than natively.
 set(SEEKER_WEB_TEST_FILTER_frame
