@@ -106,6 +106,7 @@ TEST(PreferencesCrashSafety, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoment
   std::mt19937_64 random(seed);
   // Some kills land while the store opens, most while it writes.
   std::uniform_int_distribution<int> delayUs(0, 30'000);
+  std::bernoulli_distribution fromFirstWrite(0.75);
 
   const fs::path dir = fs::temp_directory_path() / ("crash_safety_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -124,14 +125,18 @@ TEST(PreferencesCrashSafety, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoment
       Writer(path, next, fds[1]);
     }
     ::close(fds[1]);
+    // A quarter of the kills count from the start, while the store may still be opening;
+    // the others from the first acknowledged write, however long a loaded machine takes
+    // to get there.
+    const std::int64_t first = next;
+    std::int64_t acked = 0;
+    if (fromFirstWrite(random) && ::read(fds[0], &acked, sizeof acked) == sizeof acked) next = acked + 1;
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-    const std::int64_t first = next;
-    std::int64_t acked = 0;
     while (::read(fds[0], &acked, sizeof acked) == sizeof acked) next = acked + 1;
     ::close(fds[0]);
 
