@@ -244,8 +244,8 @@ void RefuseIfNotRegular(const std::string& path) {
   }
 }
 
-// Opens PATH as a healthy store, moving a damaged file aside first.
-DbHandle OpenFileStore(const std::string& path) {
+// Refuses PATH unless it is (or will be) a regular file, and makes its folder.
+void PrepareStorePath(const std::string& path) {
   RefuseIfNotRegular(path);
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -253,6 +253,11 @@ DbHandle OpenFileStore(const std::string& path) {
     std::filesystem::create_directories(parent, ec);
     if (ec) throw PreferencesError(CannotOpen(path, "cannot create " + parent.string() + ": " + ec.message()));
   }
+}
+
+// Opens PATH as a healthy store, moving a damaged file aside first.
+DbHandle OpenFileStore(const std::string& path) {
+  PrepareStorePath(path);
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     DbHandle db;
@@ -393,13 +398,7 @@ std::unique_ptr<SqlitePreferences::Impl> SqlitePreferences::OpenStore(const std:
   if (path == kMemoryPath) {
     impl->db = OpenConnection(path);
   } else {
-    RefuseIfNotRegular(path);
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) {
-      std::filesystem::create_directories(parent, ec);
-      if (ec) throw PreferencesError(CannotOpen(path, "cannot create " + parent.string() + ": " + ec.message()));
-    }
+    PrepareStorePath(path);
     // Before anything is judged or moved aside: the other copy may be writing.
     impl->lock = StoreLock::Take(path);
     impl->db = OpenFileStore(path);

@@ -4,20 +4,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/kernel/clock.h"
+
 namespace seeker {
 
 namespace {
 
 constexpr std::int64_t kDay = 86400;
-
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 std::int64_t YearOfDays(std::int64_t days) {
   days += 719468;

@@ -27,6 +27,9 @@ struct CivilTime {
 };
 /// Ticks of a calendar date and time (no range check beyond the arithmetic).
 std::int64_t TicksFromCivil(const CivilTime& t);
+
+/// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d);
 CivilTime CivilFromTicks(std::int64_t ticks);
 
 }  // namespace seeker
